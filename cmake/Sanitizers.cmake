@@ -1,0 +1,10 @@
+# Sanitizer builds: VORPANE_SANITIZE=address (ASan with UBSan) or thread (TSan).
+if(VORPANE_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(VORPANE_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT VORPANE_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "VORPANE_SANITIZE must be empty, address or thread")
+endif()

@@ -1,0 +1,42 @@
+// breakpoint.cpp: open, read, rewrite and delete a break-point file.
+#include "framework/breakpoint.hpp"
+
+#include "framework/messages.hpp"
+#include "framework/texts.hpp"
+
+namespace vorpane {
+
+bool BreakpointFile::open_for_resume(const char* name) {
+    name_ = name;
+    bool resumed = file_.open(name, platform::OpenMode::update);
+    if (!resumed && !file_.open(name, platform::OpenMode::create_rw)) fail(texts::kFailCreatingFile, name);
+    // Two jobs sharing one break-point file would overwrite each other's records and delete the file
+    // under each other; the second one stops before it reads or writes anything.
+    if (!file_.try_lock_exclusive()) fail(texts::kBreakpointInUse, name);
+    size_ = file_.size();
+    return resumed;
+}
+
+bool BreakpointFile::next_line(char* buffer) {
+    if (file_.position() >= size_ - 3) return false;
+    read_line(file_, buffer);
+    return true;
+}
+
+bool BreakpointFile::block_line(char* buffer) { return read_line(file_, buffer).terminated; }
+
+bool BreakpointFile::write_record(std::string_view record) {
+    char on_disk[1024];
+    const size_t length = platform::to_crlf(record, on_disk, sizeof on_disk);
+    // Rewritten from its first byte; the cut afterwards only matters when the record got shorter.
+    return file_.rewind() && file_.write(on_disk, length) && file_.truncate_here();
+}
+
+int BreakpointFile::finish() {
+    // Deleted while still locked, so no other job can take the file over between the two steps.
+    const int result = platform::remove_file(name_) ? 0 : -1;
+    file_.close();
+    return result;
+}
+
+}  // namespace vorpane

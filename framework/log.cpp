@@ -1,0 +1,85 @@
+// log.cpp: one record per open-append-close, so every calculator can share the log; the size check,
+// the rotation and the append happen under an advisory lock on the working folder, so two processes
+// rotating at the same moment lose neither a record nor the backup.
+#include "framework/log.hpp"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <tuple>
+
+#include "framework/platform/file.hpp"
+#include "framework/settings.hpp"
+
+namespace vorpane {
+
+namespace {
+// Holds an exclusive flock on the working folder for one record; without a folder handle (no right
+// to read it) the record is still written, only without the guard against a racing rotation.
+class FolderLock {
+public:
+    FolderLock() : fd_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (fd_ >= 0) std::ignore = flock(fd_, LOCK_EX);
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_;
+};
+
+void rotate_if_full() {
+    platform::File log;
+    if (!log.open(kLogFile, platform::OpenMode::read)) return;
+    const int64_t size = log.size();
+    log.close();
+    const uint64_t threshold = uint64_t{settings().log_size} * 1024u;
+    if (size >= 0 && static_cast<uint64_t>(size) >= threshold) {
+        std::ignore = std::remove(kLogBackup);  // may fail: then the log simply grows and the next record retries
+        std::ignore = std::rename(kLogFile, kLogBackup);
+    }
+}
+}  // namespace
+
+void format_ctime(std::time_t when, char* out) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    if (std::strftime(out, 26, "%a %b %d %H:%M:%S %Y\n", &local) == 0) out[0] = '\0';
+}
+
+void write_log_record(const char* chinese, const char* english) {
+    char when[26];
+    format_ctime(std::time(nullptr), when);
+
+    // A record is at most two 2047-byte texts plus framing; cut, never overrun.
+    char record[4200];
+    switch (settings().language) {
+        case 1: std::snprintf(record, sizeof record, "%s == %s\n", when, chinese); break;
+        case 2: std::snprintf(record, sizeof record, "%s == %s\n", when, english); break;
+        default: std::snprintf(record, sizeof record, "%s == %s\n == %s\n", when, english, chinese); break;
+    }
+
+    FolderLock guard;
+    rotate_if_full();
+    platform::File log;
+    if (!log.open(kLogFile, platform::OpenMode::append)) {
+        if (settings().language == 2) {
+            std::printf("\nFail opening log file '%s'\n", kLogFile);
+        } else {
+            std::printf("\n打开日志文件'%s'失败\n", kLogFile);
+        }
+        std::fflush(stdout);
+        return;
+    }
+    // One write of the whole record, so records of several processes never interleave.
+    char on_disk[8400];
+    const size_t length = platform::to_crlf(record, on_disk, sizeof on_disk);
+    std::ignore = log.write(on_disk, length);  // write errors of the log are not reported
+}
+
+}  // namespace vorpane

@@ -1,0 +1,33 @@
+// messages.hpp: bilingual message pairs and the three ways a pair is emitted (print, log, log and
+// print), plus the one failure path that logs, prints and ends the process with status 1.
+#pragma once
+
+namespace vorpane {
+
+// A Chinese and an English printf format with the same placeholders.
+struct MessagePair {
+    const char* chinese;
+    const char* english;
+};
+
+enum class Route { print, log, log_and_print };
+
+// Forms the pair with the arguments into the two shared 2048-byte buffers (cut, never overrun) and
+// emits it by the route, in the configured language. One thread at a time.
+void say(Route route, const MessagePair& pair, ...);
+
+// Logs and prints the pair, then ends the process with status 1.
+[[noreturn]] void fail(const MessagePair& pair, ...);
+
+// The same, in both languages whatever the setting (the integer parser's error).
+[[noreturn]] void fail_in_both_languages(const MessagePair& pair, ...);
+
+// Ends the process with `status` after pushing out what the console still buffers. Safe while other
+// threads run: no static destructor runs under them.
+[[noreturn]] void end_process(int status);
+
+// Prints text on the console as it is (progress lines, prime lines) and pushes it out.
+void print_text(const char* text);
+void print_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace vorpane

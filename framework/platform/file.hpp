@@ -1,0 +1,78 @@
+// file.hpp: the files of the suite over POSIX descriptors. Text files are written as the suite's
+// text mode puts them on disk (every "\n" becomes CR LF); readers take raw bytes, and the line reader
+// accepts CR, LF and CR LF alike. Every write goes straight to the system, so a failed write is seen
+// at once and a flush has nothing left to push.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace vorpane::platform {
+
+enum class OpenMode {
+    read,         // "r" / "rb": existing file, reading
+    append,       // "a": created when missing, every write at the end
+    update,       // "r+" / "rb+": existing file, reading and writing, not truncated
+    create_rw,    // "w+": created or truncated, reading and writing
+    create_write  // "wb": created or truncated, writing
+};
+
+class File {
+public:
+    File() = default;
+    ~File() { close(); }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+
+    [[nodiscard]] bool open(const char* path, OpenMode mode);
+    bool is_open() const { return fd_ >= 0; }
+    void close();
+
+    // Size in bytes, or -1.
+    int64_t size() const;
+    // Byte position of the next read or write, or -1.
+    int64_t position() const;
+    [[nodiscard]] bool seek(int64_t offset);
+    [[nodiscard]] bool rewind() { return seek(0); }
+
+    // Next byte, or -1 at the end of the file (or on a read error).
+    int read_byte();
+    // Reads up to `count` bytes at the current position; returns how many arrived.
+    size_t read(void* buffer, size_t count);
+    // Reads exactly `count` bytes at `offset` without moving the position; false when fewer arrive.
+    [[nodiscard]] bool read_at(int64_t offset, void* buffer, size_t count);
+
+    // Writes all bytes at the current position (at the end in append mode).
+    [[nodiscard]] bool write(const void* data, size_t count);
+    // Writes text with every "\n" as CR LF.
+    [[nodiscard]] bool write_text(std::string_view text);
+    // Cuts the file at the current position.
+    [[nodiscard]] bool truncate_here();
+    // Takes an exclusive advisory lock without waiting; false when another holder has it.
+    [[nodiscard]] bool try_lock_exclusive();
+
+    int descriptor() const { return fd_; }
+
+private:
+    void drop_read_buffer();
+
+    int fd_ = -1;
+    // Small read-ahead for the line readers; dropped before any write or seek.
+    unsigned char buffer_[512];
+    size_t buffered_ = 0;
+    size_t consumed_ = 0;
+};
+
+// Copies `text` into `out` with every "\n" as CR LF; returns the length written, at most `capacity`
+// (a text that does not fit is cut).
+size_t to_crlf(std::string_view text, char* out, size_t capacity);
+
+// Whether the file at `path` exists and opens for reading.
+bool file_opens(const char* path);
+// Removes a file; false when it could not be removed.
+[[nodiscard]] bool remove_file(const char* path);
+
+}  // namespace vorpane::platform

@@ -1,0 +1,80 @@
+// run.hpp: the 64-bit run that all five calculators share around their own trial division: interval
+// and start positions, resume from the break-point record, run header, the chain of worker threads,
+// output of primes with the record under the lock, progress lines, thread end and the final message.
+// A calculator supplies a profile and a worker entry; the division itself is the worker's own.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "framework/breakpoint.hpp"
+#include "framework/messages.hpp"
+#include "framework/platform/event.hpp"
+#include "framework/result_file.hpp"
+#include "framework/settings.hpp"
+
+namespace vorpane {
+
+struct RunProfile {
+    const char* program_name;     // named in the run header, e.g. "calvorl.exe"
+    const char* breakpoint_name;  // e.g. "calvorl.chk"
+    MessagePair announcement;     // printed before the run header
+    uint32_t initial_n;           // divisor index or bound every thread starts with
+    bool (*n_acceptable)(uint32_t n);  // whether a saved "n=" value is in range
+    uint64_t (*n_square)(uint32_t n);  // square of the divisor that n stands for
+};
+
+// One per worker thread, on its own cache line: the thread writes it, record writers read it.
+struct alignas(64) ThreadState {
+    std::atomic<uint64_t> position{0};   // candidate in hand; 0 once the thread has finished
+    std::atomic<uint64_t> undecided{0};  // highest candidate not yet decided: what a record saves for it
+    std::atomic<uint32_t> n{0};          // divisor index or bound, as a record saves it
+    uint64_t n_square = 0;
+};
+
+struct RunState {
+    const RunProfile* profile = nullptr;
+    uint32_t threads = 0;
+    uint64_t step = 0;     // 2 x threads
+    uint64_t minimal = 0;  // after ordering minimal and maximum
+    uint64_t maximum = 0;
+    ThreadState thread[kMaxThreads];
+    uint32_t saved_elapsed = 0;       // "t=" of the record, 0 on a fresh run
+    uint32_t origin = 0;              // T0: tick at the start of the threads minus saved_elapsed
+    std::atomic<uint32_t> last_output{0};  // START
+    std::atomic<uint32_t> latest_tick{0};  // LAST
+    std::atomic<unsigned> next_thread{0};
+    std::atomic<unsigned> finished_threads{0};
+    std::atomic<bool> two_listed{false};
+    BreakpointFile breakpoint;
+    ResultFile results;
+};
+
+RunState& run();
+
+// Driver steps, in order.
+void prepare_range(const RunProfile& profile);  // interval, start positions, initial divisor n
+void resume_or_create();                          // the break-point record, or a fresh file
+void open_results();                              // announcement is the caller's; result file and header
+void run_workers(void (*entry)(void*));           // starts thread 0 and waits for the done signal
+int finish_run();                                 // final message, files closed, break-point file deleted
+
+// Worker steps.
+unsigned begin_worker(void (*entry)(void*));  // takes the thread number, starts the next thread
+// The candidate below c in this thread's class, or false when it would fall below minimal.
+bool next_candidate(uint64_t c, uint64_t& next);
+// Under the lock: prime lines to console and result file, then the record. Ends the process with
+// "Fail writing file" when the result file cannot be written.
+void output_primes(unsigned k, const uint64_t* primes, std::size_t count);
+// Progress line: two blanks before "+" during division, one blank once a group is gathered.
+void print_progress(unsigned k, double percent, bool group_gathered);
+// Marks the thread finished; the last thread lists 2 when the interval holds it and sets done.
+void end_worker(unsigned k);
+
+// Whether a candidate must be divided at all: 1 is not prime, and stays out of the list.
+inline bool is_candidate(uint64_t c) { return c >= 3; }
+
+// floor(sqrt(c)), exact for every 64-bit c.
+uint32_t integer_sqrt(uint64_t c);
+
+}  // namespace vorpane

@@ -1,0 +1,47 @@
+// texts.hpp: the message pairs that several calculators share (Chinese, then English). Pairs that
+// belong to one job live beside that job.
+#pragma once
+
+#include <cinttypes>
+
+#include "framework/messages.hpp"
+
+namespace vorpane::texts {
+
+// Start-up and configuration.
+inline constexpr MessagePair kCommandTooLong{"命令行参数太长", "Too long of the command parameter"};
+inline constexpr MessagePair kFailOpeningConfig{"打开参数设置文件'%s'失败", "Fail opening config file '%s'"};
+inline constexpr MessagePair kUnknownParameter{"未知参数'%s'", "Unknown parameter '%s'"};
+inline constexpr MessagePair kThreadsNotPowerOfTwo{"iThread值'%s'不是2的幂(1、2、4、8……)",
+                                                   "iThread '%s' not power of 2 (1,2,4,8,...)"};
+inline constexpr MessagePair kGroupTooLarge{"group*threads的积太大：%u*%u > %u",
+                                            "Too large of group*threads : %u*%u > %u"};
+inline constexpr MessagePair kInvalidInteger{"'%s'不是有效的整数", "Invalid integer of '%s'"};
+
+// Files.
+inline constexpr MessagePair kFailCreatingFile{"创建文件'%s'失败", "Fail creating file '%s'"};
+inline constexpr MessagePair kFailOpeningFile{"打开文件'%s'失败", "Fail opening file '%s'"};
+inline constexpr MessagePair kFailWritingFile{"写入文件'%s'失败", "Fail writing file '%s'"};
+inline constexpr MessagePair kFailSeekingFile{"移动文件指针'%s'失败", "Fail seeking file '%s'"};
+inline constexpr MessagePair kErrorReadingFile{"读取文件'%s'出错", "Error reading file '%s'"};
+
+// Break-point files.
+inline constexpr MessagePair kBreakpointNameMismatch{"上次断点：写入文件与当前文件名'%s'不匹配",
+                                                     "Last break point: current file name '%s' not match"};
+inline constexpr MessagePair kBreakpointValueMismatch{"上次断点：数值'%s'不匹配",
+                                                      "Last break point: value '%s' not match"};
+inline constexpr MessagePair kBreakpointThreadsMismatch{
+    "上次断点：并行线程数与当前设置线程数'%u'不匹配",
+    "Last break point: current parallel threads number '%u' not match"};
+inline constexpr MessagePair kBreakpointInUse{"断点文件'%s'正被另一个运行中的任务使用",
+                                              "Break point file '%s' is in use by another running job"};
+
+// The 64-bit run.
+inline constexpr MessagePair kLastBreakPoint{"上次断点：写入文件'%s'，质数%" PRIu64 "，耗时%12.3f 秒",
+                                             "Last break point: write to file '%s', prime %" PRIu64
+                                             ", time usage %12.3f seconds"};
+inline constexpr MessagePair kRunFinished{
+    "完成64位质数计算(范围%" PRIu64 " - %" PRIu64 ")，写入文件'%s'结束，总耗时%12.3f 秒",
+    "Calculating 64bit primes OK (range %" PRIu64 " -%" PRIu64 "), finish writing file '%s', total time usage %12.3f seconds"};
+
+}  // namespace vorpane::texts
