@@ -1,0 +1,35 @@
+// table_file.hpp: what the calculators use of the table files: the presence check (which runs the table
+// job when the file is missing), the completeness test, loading a whole file into memory after the small
+// primes, and opening it for streaming.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/platform/file.hpp"
+#include "tables/layout.hpp"
+
+namespace vorpane::tables {
+
+enum class Completeness { missing, shorter, longer, wrong_last_entry, complete };
+
+// Opens the file, measures it and reads its last entry.
+Completeness test_completeness(const TableLayout& layout);
+
+// The table job: returns with a complete, valid data file, or ends the process with status 1.
+void run_table_job(const TableLayout& layout);
+
+// Presence check of the 64-bit drivers: when the file does not open, logs and prints the "not found"
+// pair of the variant and runs the table job.
+void ensure_table_present(const TableLayout& layout);
+
+// Loads the whole file into `table` after the small primes (table[0 .. 6540] are the small primes;
+// table must hold layout.memory_entries() entries), with the announcement, a progress line per
+// 32 MiB chunk, the checks and the load-time log record. Ends the process on any failure.
+void load_table(const TableLayout& layout, uint32_t* table);
+
+// Opens and checks the file (length, last entry) for the low-memory calculators, with the same
+// announcement and messages as load_table but no progress lines and no load time. Ends the process
+// on any failure.
+void open_table(const TableLayout& layout, platform::File& file);
+
+}  // namespace vorpane::tables
