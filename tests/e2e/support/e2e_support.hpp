@@ -1,0 +1,58 @@
+// e2e_support.hpp: what end-to-end tests need to run a real calculator in a folder of its own and read
+// back what it wrote: a temporary working folder, running a program with a time limit, files as text,
+// prime lines parsed, and the outside oracle (coreutils factor) for the primes of an interval.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vorpane::e2e {
+
+// Path of a program in the home folder's bin/ (e.g. "calvorl").
+std::string program_path(const std::string& name);
+
+struct RunResult {
+    int status = -1;       // exit status; -1 when killed or timed out
+    bool killed = false;   // ended by a signal (including the kill of `run_until_killed`)
+    std::string output;    // standard output and standard error
+};
+
+// Runs `argv` in `folder`, waiting at most `limit`; a program still running then is killed.
+RunResult run_program(const std::filesystem::path& folder, const std::vector<std::string>& argv,
+                      std::chrono::milliseconds limit = std::chrono::minutes(10));
+
+// Starts `argv` in `folder` and sends SIGKILL after `after` unless it ended before.
+RunResult run_until_killed(const std::filesystem::path& folder, const std::vector<std::string>& argv,
+                           std::chrono::milliseconds after);
+
+std::string read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, const std::string& content);
+
+struct PrimeLine {
+    uint64_t prime;
+    uint32_t elapsed_ms;
+    unsigned thread;
+    uint32_t since_ms;
+};
+
+// Every prime line of a result file's text (lines ending with CR LF); lines that are neither prime
+// lines, run headers nor empty are counted in `malformed`.
+std::vector<PrimeLine> parse_prime_lines(const std::string& text, int* malformed = nullptr);
+
+// The primes of [low, high] by coreutils factor (odd and even alike), ascending.
+std::vector<uint64_t> oracle_primes(uint64_t low, uint64_t high);
+
+// A fresh temporary folder per test, removed afterwards.
+class WorkFolder : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::filesystem::path dir;
+};
+
+}  // namespace vorpane::e2e
