@@ -43,9 +43,10 @@ TEST_P(CutOff, ResumedRunsTogetherListEveryPrime) {
     const uint64_t seed = std::random_device{}();
     std::cout << "cut-off seed " << seed << "\n";
     std::mt19937_64 random(seed);
+    // Several cut-offs at random moments, then one run that is left to complete.
     int cuts = 0;
-    for (int attempt = 0; attempt < 40; ++attempt) {
-        const auto after = std::chrono::milliseconds(50 + random() % 700);
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        const auto after = std::chrono::milliseconds(50 + random() % 900);
         const RunResult run = run_until_killed(dir, {program_path("calvorl"), "-f", "c.ini"}, after);
         if (!run.killed) {
             ASSERT_EQ(run.status, 0) << run.output;
@@ -53,6 +54,8 @@ TEST_P(CutOff, ResumedRunsTogetherListEveryPrime) {
         }
         ++cuts;
     }
+    const RunResult last = run_program(dir, {program_path("calvorl"), "-f", "c.ini"});
+    ASSERT_EQ(last.status, 0) << last.output;
     EXPECT_FALSE(std::filesystem::exists(dir / "calvorl.chk"));
     int malformed = 0;
     const std::vector<PrimeLine> lines = parse_prime_lines(read_file(dir / "calvor.txt"), &malformed);
