@@ -33,6 +33,9 @@ alignas(64) constexpr uint32_t kWheel[kWheelSize] = {
 // (far beyond the 64 or 256 that runs use) prepare each candidate as they meet it.
 constexpr uint32_t kPreparedSlots = 1024;
 
+// How far ahead single mode asks for the table, in entries (8 KiB).
+constexpr size_t kPrefetchAhead = 2048;
+
 template <class Ops>
 size_t first_divisor_blocks(uint64_t c, const uint32_t* table, size_t from, size_t to) {
     constexpr size_t L = Ops::kLanes;
@@ -41,6 +44,13 @@ size_t first_divisor_blocks(uint64_t c, const uint32_t* table, size_t from, size
     size_t i = from;
     // Four blocks per test of the masks: the branch is then rare enough to cost nothing.
     for (; i + 4 * L <= to; i += 4 * L) {
+        // The long multiply chains keep few loads in flight; without this a 64 MiB table ran at
+        // 1.36 ns per divisor against 0.60 from cache (AVX-512, measured here).
+        // (An address past the table's end is fine for a prefetch; it is formed as an integer.)
+        const uintptr_t here = reinterpret_cast<uintptr_t>(table + i);
+        for (size_t line = 0; line < 4 * L; line += 16) {
+            __builtin_prefetch(reinterpret_cast<const void*>(here + 4 * (kPrefetchAhead + line)));
+        }
         const uint64_t any = Ops::hits(Ops::load(table + i), k) | Ops::hits(Ops::load(table + i + L), k) |
                              Ops::hits(Ops::load(table + i + 2 * L), k) |
                              Ops::hits(Ops::load(table + i + 3 * L), k);

@@ -28,10 +28,16 @@ struct Ops {
     };
 
     static __m512i inverse(__m512i p) {
-        const __m512i two = _mm512_set1_epi32(2);
-        __m512i x = _mm512_xor_si512(_mm512_add_epi32(p, _mm512_add_epi32(p, p)), two);
-        for (int i = 0; i < 3; ++i) x = _mm512_mullo_epi32(x, _mm512_sub_epi32(two, _mm512_mullo_epi32(p, x)));
-        return x;
+        // Same steps as montgomery::inverse32 written as p x = 1 - y, x *= 1 + y, y *= y: the squarings
+        // run beside the updates, so the chain is 4 multiplies deep instead of 6.
+        const __m512i one = _mm512_set1_epi32(1);
+        __m512i x = _mm512_xor_si512(_mm512_add_epi32(p, _mm512_add_epi32(p, p)), _mm512_set1_epi32(2));
+        __m512i y = _mm512_sub_epi32(one, _mm512_mullo_epi32(p, x));
+        for (int i = 0; i < 2; ++i) {
+            x = _mm512_mullo_epi32(x, _mm512_add_epi32(one, y));
+            y = _mm512_mullo_epi32(y, y);
+        }
+        return _mm512_mullo_epi32(x, _mm512_add_epi32(one, y));
     }
 
     static Divisors prepare(__m512i p, __mmask16 bad) {
