@@ -205,3 +205,41 @@ TEST_F(WorkFolder, SecondRunOnABusyBreakPointFileTouchesNothing) {
 
 }  // namespace
 }  // namespace vorpane::e2e
+
+namespace vorpane::e2e {
+namespace {
+
+// A cut-off in the middle of a rewrite can leave any prefix of a record. Each prefix is either
+// refused with a message, or resumed without losing a prime still due and without a false prime.
+TEST_F(WorkFolder, EveryPrefixOfARecordIsRefusedOrResumedSafely) {
+    const std::string record =
+        "file=calvor.txt\r\nth=2\r\nt=70\r\ni=\r\n1503\r\n1497\r\nn=\r\n4294967291\r\n4294967291\r\n";
+    std::set<uint64_t> due;
+    for (const uint64_t p : oracle_primes(1000, 2000)) {
+        if ((p % 4 == 3 && p <= 1503) || (p % 4 == 1 && p <= 1497)) due.insert(p);
+    }
+    const std::vector<uint64_t> primes = oracle_primes(1000, 2000);
+    const std::set<uint64_t> all_primes(primes.begin(), primes.end());
+    for (size_t length = 0; length <= record.size(); ++length) {
+        SCOPED_TRACE("prefix of " + std::to_string(length) + " bytes");
+        std::filesystem::remove(dir / "calvor.txt");
+        write_file(dir / "c.ini", config(1000, 2000, 2, 1));
+        write_file(dir / "calvorl.chk", record.substr(0, length));
+        const RunResult run = run_program(dir, {program_path("calvorl"), "-f", "c.ini"});
+        if (run.status == 1) {
+            EXPECT_NE(run.output.find("\n\n"), std::string::npos);  // a message pair was printed
+            EXPECT_EQ(read_file(dir / "calvorl.chk"), record.substr(0, length));
+            continue;
+        }
+        ASSERT_EQ(run.status, 0) << run.output;
+        std::set<uint64_t> listed;
+        for (const PrimeLine& line : parse_prime_lines(read_file(dir / "calvor.txt"))) {
+            EXPECT_TRUE(all_primes.count(line.prime)) << line.prime << " is not a prime of the interval";
+            listed.insert(line.prime);
+        }
+        for (const uint64_t p : due) EXPECT_TRUE(listed.count(p)) << p << " was lost";
+    }
+}
+
+}  // namespace
+}  // namespace vorpane::e2e
