@@ -25,7 +25,8 @@ Actions::Actions(QString home, Platform platform) : home_(std::move(home)), plat
 QString Actions::bin() const { return QDir(home_).filePath(QStringLiteral("bin")); }
 
 void Actions::opened(unsigned draw) {
-    std::ignore = enter(bin());  // the window opens whatever the folder; each action checks again
+    // The window opens whatever the folder; each action that needs it checks again and says so.
+    std::ignore = platform_.folders.make_current(bin());
     if (draw % 10 == 0) {
         platform_.prompter.inform(qstr(texts::kWelcome));
     }

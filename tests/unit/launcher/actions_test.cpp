@@ -156,6 +156,9 @@ const std::vector<Case>& cases() {
           "邮箱：vorpane@example.org",
           "open https://vorpane.example.org/"}},
         {"opening, a draw not divisible by ten", none, [](Actions& a, Fields&) { a.opened(7); }, {"cd /h/bin"}},
+        {"opening without bin/ complains about nothing yet",
+         [](FakePlatform& p, Fields&) { p.folders.missing.insert(QStringLiteral("/h/bin")); },
+         [](Actions& a, Fields&) { a.opened(7); }, {"cd /h/bin"}},
         {"opening, a draw divisible by ten welcomes", none, [](Actions& a, Fields&) { a.opened(30); },
          {"cd /h/bin",
           "inform   欢迎使用 Vorpane 沃潘！\n\n制作：Vorpane 开发组\n主页：https://vorpane.example.org/\n"
