@@ -2,13 +2,12 @@
 // is started, and a started command is never waited for.
 #include "launcher/actions.hpp"
 
-#include "launcher/interpreter.hpp"
-
 #include <QDir>
 #include <QFileInfo>
-
 #include <tuple>
 #include <utility>
+
+#include "launcher/interpreter.hpp"
 
 namespace vorpane::launcher {
 namespace {
@@ -22,7 +21,9 @@ QString local_path(const QString& name) {
 
 Actions::Actions(QString home, Platform platform) : home_(std::move(home)), platform_(platform) {}
 
-QString Actions::bin() const { return QDir(home_).filePath(QStringLiteral("bin")); }
+QString Actions::bin() const {
+    return QDir(home_).filePath(QStringLiteral("bin"));
+}
 
 void Actions::opened(unsigned draw) {
     // The window opens whatever the folder; each action that needs it checks again and says so.
@@ -65,14 +66,17 @@ void Actions::preset(Preset which) {
         return;
     }
     switch (which) {
-    case Preset::kTest1:
-        return run_in_terminal(*shell, {QStringLiteral("./calvorh_f"), QStringLiteral("-f"), QStringLiteral("test1.ini")});
-    case Preset::kTest2:
-        return run_in_terminal(*shell, {QStringLiteral("./calvorl"), QStringLiteral("-f"), QStringLiteral("test2.ini")});
-    case Preset::kTest3:
-        return run_in_terminal(*shell, {QStringLiteral("./calvor"), QStringLiteral("-f"), QStringLiteral("test3.ini")});
-    case Preset::kBatch:
-        return run_in_terminal(*shell, {*shell, local_path(qstr(texts::kDefaultScript))});
+        case Preset::kTest1:
+            return run_in_terminal(
+                *shell, {QStringLiteral("./calvorh_f"), QStringLiteral("-f"), QStringLiteral("test1.ini")});
+        case Preset::kTest2:
+            return run_in_terminal(
+                *shell, {QStringLiteral("./calvorl"), QStringLiteral("-f"), QStringLiteral("test2.ini")});
+        case Preset::kTest3:
+            return run_in_terminal(
+                *shell, {QStringLiteral("./calvor"), QStringLiteral("-f"), QStringLiteral("test3.ini")});
+        case Preset::kBatch:
+            return run_in_terminal(*shell, {*shell, local_path(qstr(texts::kDefaultScript))});
     }
 }
 
@@ -123,9 +127,13 @@ void Actions::edit_script(Fields& fields) {
     open_in_editor(fields.script);
 }
 
-void Actions::view_results() { open_in_editor(qstr(texts::kResultFile)); }
+void Actions::view_results() {
+    open_in_editor(qstr(texts::kResultFile));
+}
 
-void Actions::view_log() { open_in_editor(qstr(texts::kLogFile)); }
+void Actions::view_log() {
+    open_in_editor(qstr(texts::kLogFile));
+}
 
 void Actions::confirmed(const texts::Confirmation& which) {
     auto shell = interpreter();
@@ -135,7 +143,8 @@ void Actions::confirmed(const texts::Confirmation& which) {
     if (!enter(bin())) {
         return;
     }
-    const bool started = platform_.runner.run_hidden(Command{*shell, {QStringLiteral("-c"), qstr(which.script)}, bin()});
+    const bool started =
+        platform_.runner.run_hidden(Command{*shell, {QStringLiteral("-c"), qstr(which.script)}, bin()});
     // Whether the command then succeeds is not known here: the message follows the start at once.
     platform_.prompter.inform(started ? qstr(which.done) : qstr(texts::kStartFailed).arg(*shell));
 }
@@ -152,7 +161,9 @@ void Actions::about() {
     platform_.opener.open(QUrl(qstr(texts::kHomePage)));
 }
 
-void Actions::online_help() { platform_.opener.open(QUrl(qstr(texts::kHelpPage))); }
+void Actions::online_help() {
+    platform_.opener.open(QUrl(qstr(texts::kHelpPage)));
+}
 
 void Actions::digest_check() {
     platform_.prompter.inform(qstr(texts::kDigestNote));

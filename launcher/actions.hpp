@@ -3,10 +3,10 @@
 // be tested with recording fakes of the platform interfaces.
 #pragma once
 
+#include <optional>
+
 #include "launcher/platform.hpp"
 #include "launcher/texts.hpp"
-
-#include <optional>
 
 namespace vorpane::launcher {
 
@@ -24,7 +24,7 @@ struct Fields {
 enum class Preset { kTest1, kTest2, kTest3, kBatch };
 
 class Actions {
-public:
+  public:
     Actions(QString home, Platform platform);
 
     const QString& home() const { return home_; }
@@ -47,7 +47,7 @@ public:
     void online_help();
     void digest_check();
 
-private:
+  private:
     // The command interpreter, or nothing after telling the user.
     std::optional<QString> interpreter();
     // Runs `argv` in a terminal through the interpreter, then leaves an interactive shell open.

@@ -2,8 +2,6 @@
 // in one place; the handlers only move the fields between widgets and actions.
 #include "launcher/dialog.hpp"
 
-#include "launcher/dialog_units.hpp"
-
 #include <QComboBox>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -11,9 +9,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-
 #include <array>
 #include <functional>
+
+#include "launcher/dialog_units.hpp"
 
 namespace vorpane::launcher {
 namespace {
@@ -63,7 +62,9 @@ constexpr std::array<Control, 29> kControls{{
 constexpr int kWidthUnits = 320;
 constexpr int kHeightUnits = 200;
 
-QString id_name(int id) { return QStringLiteral("control%1").arg(id); }
+QString id_name(int id) {
+    return QStringLiteral("control%1").arg(id);
+}
 
 }  // namespace
 
@@ -91,7 +92,8 @@ bool MessageBoxPrompter::ask(const QString& question) {
 LauncherDialog::LauncherDialog(Actions& actions, FileChooser& chooser, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      actions_(actions), chooser_(chooser) {
+      actions_(actions),
+      chooser_(chooser) {
     setWindowTitle(qstr(texts::kCaption));
     setFont(dialog_font());
     add_controls();
@@ -105,19 +107,25 @@ void LauncherDialog::add_controls() {
     for (const auto& control : kControls) {
         QWidget* widget = nullptr;
         switch (control.kind) {
-        case Kind::kButton: widget = new QPushButton(qstr(control.caption), this); break;
-        case Kind::kText: widget = new QLabel(qstr(control.caption), this); break;
-        case Kind::kEdit: widget = new QLineEdit(this); break;
-        case Kind::kCombo: {
-            auto* combo = new QComboBox(this);
-            combo->setEditable(true);
-            combo->setInsertPolicy(QComboBox::NoInsert);
-            for (const auto& mode : texts::kTestModes) {
-                combo->addItem(qstr(mode.text));
+            case Kind::kButton:
+                widget = new QPushButton(qstr(control.caption), this);
+                break;
+            case Kind::kText:
+                widget = new QLabel(qstr(control.caption), this);
+                break;
+            case Kind::kEdit:
+                widget = new QLineEdit(this);
+                break;
+            case Kind::kCombo: {
+                auto* combo = new QComboBox(this);
+                combo->setEditable(true);
+                combo->setInsertPolicy(QComboBox::NoInsert);
+                for (const auto& mode : texts::kTestModes) {
+                    combo->addItem(qstr(mode.text));
+                }
+                widget = combo;
+                break;
             }
-            widget = combo;
-            break;
-        }
         }
         if (control.id != 0) {
             widget->setObjectName(id_name(control.id));
@@ -146,14 +154,16 @@ void LauncherDialog::add_controls() {
         {1003, [this] { actions_.about(); }},
         {1010, [this] { actions_.digest_check(); }},
         {1014, [this] { browse(config_, texts::kConfigPattern); }},
-        {1013, [this] {
+        {1013,
+         [this] {
              Fields now = fields();
              actions_.edit_config(now);
              show_fields(now);
          }},
         {1019, [this] { actions_.start_test(fields()); }},
         {1021, [this] { browse(script_, texts::kScriptPattern); }},
-        {1022, [this] {
+        {1022,
+         [this] {
              Fields now = fields();
              actions_.edit_script(now);
              show_fields(now);
@@ -170,7 +180,9 @@ void LauncherDialog::add_controls() {
     }
 }
 
-QWidget* LauncherDialog::control(int id) const { return findChild<QWidget*>(id_name(id)); }
+QWidget* LauncherDialog::control(int id) const {
+    return findChild<QWidget*>(id_name(id));
+}
 
 Fields LauncherDialog::fields() const {
     return Fields{config_->text(), script_->text(), mode_->currentText()};

@@ -2,11 +2,11 @@
 // from each button to its action. Everything an action decides lives in actions.hpp.
 #pragma once
 
-#include "launcher/actions.hpp"
-#include "launcher/platform.hpp"
-
 #include <QDialog>
 #include <QPointer>
+
+#include "launcher/actions.hpp"
+#include "launcher/platform.hpp"
 
 class QComboBox;
 class QLineEdit;
@@ -15,30 +15,30 @@ namespace vorpane::launcher {
 
 // The open-file dialog: returns the chosen path, empty on cancel.
 class FileChooser {
-public:
+  public:
     virtual ~FileChooser() = default;
     virtual QString choose(QWidget* parent, const QString& folder, const QString& pattern) = 0;
 };
 
 class SystemFileChooser final : public FileChooser {
-public:
+  public:
     QString choose(QWidget* parent, const QString& folder, const QString& pattern) override;
 };
 
 // Message boxes with the program's name as caption, over the window once it exists.
 class MessageBoxPrompter final : public Prompter {
-public:
+  public:
     void set_parent(QWidget* parent) { parent_ = parent; }
     void inform(const QString& text) override;
     bool ask(const QString& question) override;
 
-private:
+  private:
     QPointer<QWidget> parent_;
 };
 
 class LauncherDialog final : public QDialog {
     Q_OBJECT
-public:
+  public:
     LauncherDialog(Actions& actions, FileChooser& chooser, QWidget* parent = nullptr);
 
     // The control with a resource id (1000 to 1026), for tests and screenshots.
@@ -46,11 +46,11 @@ public:
     Fields fields() const;
     void show_fields(const Fields& fields);
 
-protected:
+  protected:
     // Enter outside a push button closes the window, as a dialog's default OK does.
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     void add_controls();
     void browse(QLineEdit* field, std::string_view pattern);
 

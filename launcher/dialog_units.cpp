@@ -3,7 +3,6 @@
 #include "launcher/dialog_units.hpp"
 
 #include <QString>
-
 #include <cmath>
 
 namespace vorpane::launcher {
@@ -16,14 +15,18 @@ int scaled(int value, int base, int divisor) {
 }  // namespace
 
 DialogUnits DialogUnits::of(const QFontMetrics& metrics) {
-    const int letters = metrics.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int letters =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     return DialogUnits{(letters / 26 + 1) / 2, metrics.height()};
 }
 
-int DialogUnits::x(int units) const { return scaled(units, average_width, 4); }
+int DialogUnits::x(int units) const {
+    return scaled(units, average_width, 4);
+}
 
-int DialogUnits::y(int units) const { return scaled(units, height, 8); }
+int DialogUnits::y(int units) const {
+    return scaled(units, height, 8);
+}
 
 QRect DialogUnits::rect(int x_units, int y_units, int width_units, int height_units) const {
     return QRect(x(x_units), y(y_units), x(width_units), y(height_units));

@@ -1,9 +1,9 @@
 // interpreter.hpp: which command interpreter runs the launcher's commands.
 #pragma once
 
-#include "launcher/platform.hpp"
-
 #include <optional>
+
+#include "launcher/platform.hpp"
 
 namespace vorpane::launcher {
 

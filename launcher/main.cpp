@@ -1,17 +1,16 @@
 // main.cpp: Vorpane, the launcher window of the calculator suite; it runs until the window closes.
-#include "launcher/actions.hpp"
-#include "launcher/dialog.hpp"
-#include "launcher/home.hpp"
-#include "launcher/system_platform.hpp"
-
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
-
 #include <cstdlib>
 #include <ctime>
+
+#include "launcher/actions.hpp"
+#include "launcher/dialog.hpp"
+#include "launcher/home.hpp"
+#include "launcher/system_platform.hpp"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-
 #include <optional>
 
 namespace vorpane::launcher {
@@ -20,7 +19,7 @@ struct Command {
 
 // Environment variables and the probe that a file opens for reading.
 class Environment {
-public:
+  public:
     virtual ~Environment() = default;
     virtual std::optional<QString> variable(const char* name) const = 0;
     virtual bool opens(const QString& path) const = 0;
@@ -28,7 +27,7 @@ public:
 
 // Starts commands and never waits for them.
 class CommandRunner {
-public:
+  public:
     virtual ~CommandRunner() = default;
     // In a terminal window that stays open after the command; false when no terminal could start.
     virtual bool run_in_terminal(const Command& command) = 0;
@@ -38,7 +37,7 @@ public:
 
 // Message boxes, in the program's name.
 class Prompter {
-public:
+  public:
     virtual ~Prompter() = default;
     virtual void inform(const QString& text) = 0;
     virtual bool ask(const QString& question) = 0;  // true on Yes
@@ -46,14 +45,14 @@ public:
 
 // The desktop's "open" action: a file in the user's editor, a folder in the file manager, a web page.
 class Opener {
-public:
+  public:
     virtual ~Opener() = default;
     virtual void open(const QUrl& target) = 0;
 };
 
 // Making a folder current, so that a failure can be reported before anything starts.
 class Folders {
-public:
+  public:
     virtual ~Folders() = default;
     virtual bool make_current(const QString& folder) = 0;
 };

@@ -2,15 +2,14 @@
 // no terminal and reads and writes nothing of ours.
 #include "launcher/system_platform.hpp"
 
-#include "launcher/terminal.hpp"
-
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-
 #include <tuple>
+
+#include "launcher/terminal.hpp"
 
 namespace vorpane::launcher {
 
@@ -53,6 +52,8 @@ void DesktopOpener::open(const QUrl& target) {
     std::ignore = QDesktopServices::openUrl(target);
 }
 
-bool SystemFolders::make_current(const QString& folder) { return QDir::setCurrent(folder); }
+bool SystemFolders::make_current(const QString& folder) {
+    return QDir::setCurrent(folder);
+}
 
 }  // namespace vorpane::launcher

@@ -7,24 +7,24 @@
 namespace vorpane::launcher {
 
 class SystemEnvironment final : public Environment {
-public:
+  public:
     std::optional<QString> variable(const char* name) const override;
     bool opens(const QString& path) const override;
 };
 
 class ProcessRunner final : public CommandRunner {
-public:
+  public:
     bool run_in_terminal(const Command& command) override;
     bool run_hidden(const Command& command) override;
 };
 
 class DesktopOpener final : public Opener {
-public:
+  public:
     void open(const QUrl& target) override;
 };
 
 class SystemFolders final : public Folders {
-public:
+  public:
     bool make_current(const QString& folder) override;
 };
 

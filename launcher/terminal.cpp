@@ -32,13 +32,15 @@ constexpr std::array<Emulator, 11> kEmulators{{
 
 std::optional<Command> in_terminal(const Command& command, const ProgramLookup& lookup) {
     for (const auto& emulator : kEmulators) {
-        auto path = lookup(QString::fromUtf8(emulator.name.data(), static_cast<qsizetype>(emulator.name.size())));
+        auto path =
+            lookup(QString::fromUtf8(emulator.name.data(), static_cast<qsizetype>(emulator.name.size())));
         if (!path) {
             continue;
         }
         QStringList arguments;
         if (!emulator.run_option.empty()) {
-            arguments << QString::fromUtf8(emulator.run_option.data(), static_cast<qsizetype>(emulator.run_option.size()));
+            arguments << QString::fromUtf8(emulator.run_option.data(),
+                                           static_cast<qsizetype>(emulator.run_option.size()));
         }
         arguments << command.program << command.arguments;
         return Command{*path, arguments, command.folder};

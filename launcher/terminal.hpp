@@ -1,10 +1,10 @@
 // terminal.hpp: the terminal emulators the launcher knows and how each is told to run a program.
 #pragma once
 
-#include "launcher/platform.hpp"
-
 #include <functional>
 #include <optional>
+
+#include "launcher/platform.hpp"
 
 namespace vorpane::launcher {
 

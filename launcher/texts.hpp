@@ -78,9 +78,9 @@ struct Confirmation {
     std::string_view done;
 };
 // The scripts avoid shell globs, whose unmatched patterns abort a command in some shells.
-inline constexpr Confirmation kRestoreDefaults{
-    "是否用默认设置替换当前设置？\n（此操作不可撤销）\n",
-    "find backup -maxdepth 1 -type f -exec cp -f '{}' . ';'", "已经恢复默认设置。"};
+inline constexpr Confirmation kRestoreDefaults{"是否用默认设置替换当前设置？\n（此操作不可撤销）\n",
+                                               "find backup -maxdepth 1 -type f -exec cp -f '{}' . ';'",
+                                               "已经恢复默认设置。"};
 inline constexpr Confirmation kClearBreakPoints{
     "是否清除所有的程序运行断点？\n（此操作不可撤销）\n",
     "find . -maxdepth 1 -type f '(' -name '*.chk' -o -name '*.ch_' ')' -delete",

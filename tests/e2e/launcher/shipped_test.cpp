@@ -2,13 +2,13 @@
 // md5sum, each preset is one a calculator accepts (run over a small interval and checked against
 // coreutils factor), and the batch script runs the calculators it names one after another.
 // Outside programs are named by full path: the runner execs without a PATH search.
-#include "tests/e2e/support/e2e_support.hpp"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
 #include <sstream>
+
+#include "tests/e2e/support/e2e_support.hpp"
 
 namespace vorpane::e2e {
 namespace {
@@ -37,9 +37,10 @@ TEST_F(LauncherShipped, DigestListChecksEveryShippedFile) {
     const auto check = run_program(kHome, {"/usr/bin/md5sum", "-c", "md5/md5.txt"}, std::chrono::seconds(30));
     EXPECT_EQ(check.status, 0) << check.output;
     const std::string list = read_file(kHome / "md5" / "md5.txt");
-    for (const char* name : {"bin/prime.ini", "bin/test1.ini", "bin/test2.ini", "bin/test3.ini", "bin/test_batch.sh",
-                             "bin/backup/prime.ini", "bin/backup/test1.ini", "bin/backup/test2.ini",
-                             "bin/backup/test3.ini", "bin/backup/test_batch.sh", "doc/guide.md"}) {
+    for (const char* name :
+         {"bin/prime.ini", "bin/test1.ini", "bin/test2.ini", "bin/test3.ini", "bin/test_batch.sh",
+          "bin/backup/prime.ini", "bin/backup/test1.ini", "bin/backup/test2.ini", "bin/backup/test3.ini",
+          "bin/backup/test_batch.sh", "doc/guide.md"}) {
         EXPECT_NE(list.find(std::string("  ") + name + "\n"), std::string::npos) << name;
         EXPECT_TRUE(fs::exists(kHome / name)) << name;
     }
@@ -75,7 +76,8 @@ TEST_F(LauncherShipped, PresetsHoldTheDefaultIntervalAndTwoThreadsAndAreAccepted
 }
 
 TEST_F(LauncherShipped, BatchScriptRunsTheCalculatorsOneAfterAnother) {
-    const auto syntax = run_program(dir, {"/bin/bash", "-n", (kBin / "test_batch.sh").string()}, std::chrono::seconds(10));
+    const auto syntax =
+        run_program(dir, {"/bin/bash", "-n", (kBin / "test_batch.sh").string()}, std::chrono::seconds(10));
     EXPECT_EQ(syntax.status, 0) << syntax.output;
 
     // Stand-ins that record their names and arguments; calvor_f and calvorh are left out on purpose.
@@ -86,7 +88,8 @@ TEST_F(LauncherShipped, BatchScriptRunsTheCalculatorsOneAfterAnother) {
     }
     const auto run = run_program(dir, {"/bin/sh", "test_batch.sh"}, std::chrono::seconds(30));
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(read_file(dir / "runs.txt"), "calvorl -f test2.ini\ncalvorh_f -f test1.ini\ncalvor -f test3.ini\n");
+    EXPECT_EQ(read_file(dir / "runs.txt"),
+              "calvorl -f test2.ini\ncalvorh_f -f test1.ini\ncalvor -f test3.ini\n");
 }
 
 }  // namespace

@@ -1,20 +1,20 @@
 // commands_run_test.cpp: the commands the actions build, really run by /bin/sh in a temporary home
 // folder (the terminal left out): odd names stay names, and the hidden commands do their job.
-#include "launcher/actions.hpp"
-#include "tests/unit/launcher/fakes.hpp"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "launcher/actions.hpp"
+#include "tests/unit/launcher/fakes.hpp"
 
 namespace vorpane::launcher::test {
 namespace {
 
 class LauncherCommandsRun : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
         ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("bin/backup")));
@@ -55,9 +55,11 @@ protected:
 
 TEST_F(LauncherCommandsRun, ShellCharactersInAConfigurationNameStartOnlyTheCalculator) {
     // A stand-in calculator that records each argument on a line of its own.
-    write(bin(QStringLiteral("calvor")), "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > args.txt\n", true);
+    write(bin(QStringLiteral("calvor")), "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > args.txt\n",
+          true);
     Actions actions(home.path(), fakes.platform());
-    actions.start_test(Fields{QStringLiteral("a;touch pwned;.ini $(touch pwned2) `touch pwned3`"), {},
+    actions.start_test(Fields{QStringLiteral("a;touch pwned;.ini $(touch pwned2) `touch pwned3`"),
+                              {},
                               QStringLiteral("标准模式：calvor.exe")});
     ASSERT_EQ(fakes.runner.started.size(), 1u);
     run_last();
@@ -81,7 +83,8 @@ TEST_F(LauncherCommandsRun, HiddenCommandsRestoreAndClear) {
     write(bin(QStringLiteral("backup/prime.ini")), "threads=2\n");
     write(bin(QStringLiteral("backup/test1.ini")), "threads=4\n");
     write(bin(QStringLiteral("prime.ini")), "edited\n");
-    for (const char* name : {"calvor.chk", "prime32.chk", "old.ch_", "Vorpane.log", "Vorpane.bak", "calvor.txt"}) {
+    for (const char* name :
+         {"calvor.chk", "prime32.chk", "old.ch_", "Vorpane.log", "Vorpane.bak", "calvor.txt"}) {
         write(bin(QString::fromUtf8(name)), "x\n");
     }
     Actions actions(home.path(), fakes.platform());

@@ -2,7 +2,8 @@
 // converted from the font's metrics as the Windows dialog framework does), and each button wired
 // to its action. Also writes the screenshot build/launcher-screenshot.png for a person to look at.
 #include "launcher/dialog.hpp"
-#include "tests/unit/launcher/fakes.hpp"
+
+#include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -13,16 +14,15 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include "tests/unit/launcher/fakes.hpp"
 
 namespace vorpane::launcher::test {
 namespace {
 
 class FakeChooser final : public FileChooser {
-public:
+  public:
     QString answer;
     QString asked_folder, asked_pattern;
     QString choose(QWidget*, const QString& folder, const QString& pattern) override {
@@ -43,12 +43,13 @@ struct Unit {
 // GetDialogBaseUnits' way: the extent of the 52 Latin letters, halved twice with rounding.
 Unit units_of(const QFont& font) {
     const QFontMetrics metrics(font);
-    const int extent = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int extent =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     return Unit{static_cast<double>((extent / 26 + 1) / 2), metrics.height()};
 }
 
 class LauncherDialogTest : public ::testing::Test {
-protected:
+  protected:
     FakePlatform fakes;
     FakeChooser chooser;
     Actions actions{QStringLiteral("/h"), fakes.platform()};
@@ -65,21 +66,34 @@ struct Row {
 
 // The control table of the window.
 const std::vector<Row> kTable = {
-    {1000, "典型测试一", 7, 7, 50, 14},   {1001, "典型测试二", 57, 7, 50, 14},
-    {1006, "典型测试三", 107, 7, 50, 14}, {1007, "综合测试", 157, 7, 50, 14},
-    {1005, "测试结果", 213, 7, 50, 14},   {1004, "查看日志", 263, 7, 50, 14},
-    {1008, "默认设置", 7, 21, 50, 14},    {1002, "软件文档", 57, 21, 50, 14},
-    {1011, "在线帮助", 107, 21, 50, 14},  {1003, "关于...", 157, 21, 50, 14},
+    {1000, "典型测试一", 7, 7, 50, 14},
+    {1001, "典型测试二", 57, 7, 50, 14},
+    {1006, "典型测试三", 107, 7, 50, 14},
+    {1007, "综合测试", 157, 7, 50, 14},
+    {1005, "测试结果", 213, 7, 50, 14},
+    {1004, "查看日志", 263, 7, 50, 14},
+    {1008, "默认设置", 7, 21, 50, 14},
+    {1002, "软件文档", 57, 21, 50, 14},
+    {1011, "在线帮助", 107, 21, 50, 14},
+    {1003, "关于...", 157, 21, 50, 14},
     {1010, "MD5校验", 263, 21, 50, 14},
     {0, "温馨提示：首次运行某些测试，数据准备需要3个小时。请先阅读帮助文档。", 19, 44, 269, 8},
-    {0, "<<< 独立测试 >>>", 7, 63, 65, 8},  {0, "配置文件：", 7, 79, 41, 8},
-    {1012, "", 51, 78, 193, 14},            {1014, "浏览...", 246, 78, 33, 14},
-    {1013, "编辑...", 280, 78, 33, 14},     {0, "测试模式：", 7, 97, 41, 8},
-    {1015, "", 51, 93, 161, 30},            {1019, "开始测试", 213, 93, 50, 14},
-    {0, "<<< 连续测试 >>>", 7, 119, 65, 8}, {0, "脚本文件：", 7, 134, 41, 8},
-    {1020, "", 51, 131, 193, 14},           {1021, "浏览...", 246, 131, 33, 14},
-    {1022, "编辑...", 280, 131, 33, 14},    {1023, "开始测试", 7, 147, 50, 14},
-    {1026, "清除断点", 163, 147, 50, 14},   {1024, "清空日志", 213, 147, 50, 14},
+    {0, "<<< 独立测试 >>>", 7, 63, 65, 8},
+    {0, "配置文件：", 7, 79, 41, 8},
+    {1012, "", 51, 78, 193, 14},
+    {1014, "浏览...", 246, 78, 33, 14},
+    {1013, "编辑...", 280, 78, 33, 14},
+    {0, "测试模式：", 7, 97, 41, 8},
+    {1015, "", 51, 93, 161, 30},
+    {1019, "开始测试", 213, 93, 50, 14},
+    {0, "<<< 连续测试 >>>", 7, 119, 65, 8},
+    {0, "脚本文件：", 7, 134, 41, 8},
+    {1020, "", 51, 131, 193, 14},
+    {1021, "浏览...", 246, 131, 33, 14},
+    {1022, "编辑...", 280, 131, 33, 14},
+    {1023, "开始测试", 7, 147, 50, 14},
+    {1026, "清除断点", 163, 147, 50, 14},
+    {1024, "清空日志", 213, 147, 50, 14},
     {1025, "清测试结果", 263, 147, 50, 14},
 };
 
@@ -129,10 +143,10 @@ TEST_F(LauncherDialogTest, InitialFieldsAndTheFiveModes) {
     auto* combo = qobject_cast<QComboBox*>(dialog.control(1015));
     ASSERT_NE(combo, nullptr);
     EXPECT_TRUE(combo->isEditable());
-    const QStringList want = {QStringLiteral("标准模式：calvor.exe"), QStringLiteral("标准节约内存模式：calvor_f.exe"),
-                              QStringLiteral("大数据量模式：calvorh.exe"),
-                              QStringLiteral("大数据量节约内存模式：calvorh_f.exe"),
-                              QStringLiteral("小数据量模式：calvorl.exe")};
+    const QStringList want = {
+        QStringLiteral("标准模式：calvor.exe"), QStringLiteral("标准节约内存模式：calvor_f.exe"),
+        QStringLiteral("大数据量模式：calvorh.exe"), QStringLiteral("大数据量节约内存模式：calvorh_f.exe"),
+        QStringLiteral("小数据量模式：calvorl.exe")};
     QStringList items;
     for (int i = 0; i < combo->count(); ++i) {
         items << combo->itemText(i);
@@ -147,15 +161,24 @@ TEST_F(LauncherDialogTest, EachButtonReachesItsAction) {
     fakes.prompter.answer = false;  // confirmations stop at their question
     // The first thing each button leads to, with the initial fields.
     const std::vector<std::pair<int, std::string>> first = {
-        {1000, "./calvorh_f|-f|test1.ini]"}, {1001, "./calvorl|-f|test2.ini]"},
-        {1006, "./calvor|-f|test3.ini]"},    {1007, "./test_batch.sh]"},
-        {1005, "open file:///h/bin/calvor.txt"}, {1004, "open file:///h/bin/Vorpane.log"},
-        {1008, "ask 是否用默认设置替换当前设置？"}, {1002, "open file:///h/doc"},
-        {1011, "open https://vorpane.example.org/help/"}, {1003, "open https://vorpane.example.org/"},
-        {1010, "open file:///h/md5/md5.txt"},    {1013, "open file:///h/bin/prime.ini"},
-        {1019, "./calvor|-f|prime.ini]"},        {1023, "inform 请输入脚本文件名。"},
-        {1022, "open file:///h/bin/test_batch.sh"},  // fills in the script field     {1026, "ask 是否清除所有的程序运行断点？"},
-        {1024, "ask 是否清除所有的程序运行日志？"}, {1025, "ask 是否清除所有的测试结果？"},
+        {1000, "./calvorh_f|-f|test1.ini]"},
+        {1001, "./calvorl|-f|test2.ini]"},
+        {1006, "./calvor|-f|test3.ini]"},
+        {1007, "./test_batch.sh]"},
+        {1005, "open file:///h/bin/calvor.txt"},
+        {1004, "open file:///h/bin/Vorpane.log"},
+        {1008, "ask 是否用默认设置替换当前设置？"},
+        {1002, "open file:///h/doc"},
+        {1011, "open https://vorpane.example.org/help/"},
+        {1003, "open https://vorpane.example.org/"},
+        {1010, "open file:///h/md5/md5.txt"},
+        {1013, "open file:///h/bin/prime.ini"},
+        {1019, "./calvor|-f|prime.ini]"},
+        {1023, "inform 请输入脚本文件名。"},
+        {1022, "open file:///h/bin/test_batch.sh"},  // fills in the script field     {1026, "ask
+                                                     // 是否清除所有的程序运行断点？"},
+        {1024, "ask 是否清除所有的程序运行日志？"},
+        {1025, "ask 是否清除所有的测试结果？"},
     };
     for (const auto& [id, want] : first) {
         SCOPED_TRACE(id);

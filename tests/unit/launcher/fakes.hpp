@@ -2,28 +2,29 @@
 // journal, so a test sees message boxes, folder changes and starts in the order they happened.
 #pragma once
 
-#include "launcher/platform.hpp"
-
 #include <QStringList>
-
 #include <deque>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "launcher/platform.hpp"
+
 namespace vorpane::launcher::test {
 
 using Journal = std::vector<std::string>;
 
-inline std::string text(const QString& s) { return s.toStdString(); }
+inline std::string text(const QString& s) {
+    return s.toStdString();
+}
 
 inline std::string describe(const Command& c) {
     return text(c.program) + " [" + text(c.arguments.join(QStringLiteral("|"))) + "] in " + text(c.folder);
 }
 
 class FakeEnvironment final : public Environment {
-public:
+  public:
     std::map<std::string, QString> variables;
     std::set<QString> openable;
     std::optional<QString> variable(const char* name) const override {
@@ -34,7 +35,7 @@ public:
 };
 
 class RecordingRunner final : public CommandRunner {
-public:
+  public:
     explicit RecordingRunner(Journal& journal) : journal_(journal) {}
     bool starts = true;
     std::vector<Command> started;
@@ -49,12 +50,12 @@ public:
         return starts;
     }
 
-private:
+  private:
     Journal& journal_;
 };
 
 class RecordingPrompter final : public Prompter {
-public:
+  public:
     explicit RecordingPrompter(Journal& journal) : journal_(journal) {}
     bool answer = true;
     void inform(const QString& t) override { journal_.push_back("inform " + text(t)); }
@@ -63,21 +64,21 @@ public:
         return answer;
     }
 
-private:
+  private:
     Journal& journal_;
 };
 
 class RecordingOpener final : public Opener {
-public:
+  public:
     explicit RecordingOpener(Journal& journal) : journal_(journal) {}
     void open(const QUrl& target) override { journal_.push_back("open " + text(target.toString())); }
 
-private:
+  private:
     Journal& journal_;
 };
 
 class FakeFolders final : public Folders {
-public:
+  public:
     explicit FakeFolders(Journal& journal) : journal_(journal) {}
     std::set<QString> missing;
     bool make_current(const QString& folder) override {
@@ -85,7 +86,7 @@ public:
         return !missing.contains(folder);
     }
 
-private:
+  private:
     Journal& journal_;
 };
 

@@ -1,13 +1,13 @@
 // platform_test.cpp: the interpreter lookup, the terminal emulator choice and the home folder.
-#include "launcher/home.hpp"
-#include "launcher/interpreter.hpp"
-#include "launcher/terminal.hpp"
-#include "tests/unit/launcher/fakes.hpp"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "launcher/home.hpp"
+#include "launcher/interpreter.hpp"
+#include "launcher/terminal.hpp"
+#include "tests/unit/launcher/fakes.hpp"
 
 namespace vorpane::launcher::test {
 namespace {
@@ -20,9 +20,15 @@ TEST(LauncherInterpreter, ComspecThenShellThenTheFirstShThatOpens) {
         std::optional<QString> want;
     };
     const std::vector<Case> cases = {
-        {"COMSPEC wins", {{"COMSPEC", "/opt/cmd"}, {"SHELL", "/bin/zsh"}}, {"/bin/sh"}, QStringLiteral("/opt/cmd")},
+        {"COMSPEC wins",
+         {{"COMSPEC", "/opt/cmd"}, {"SHELL", "/bin/zsh"}},
+         {"/bin/sh"},
+         QStringLiteral("/opt/cmd")},
         {"SHELL", {{"SHELL", "/bin/zsh"}}, {"/bin/sh"}, QStringLiteral("/bin/zsh")},
-        {"empty COMSPEC counts as unset", {{"COMSPEC", ""}, {"SHELL", "/bin/zsh"}}, {}, QStringLiteral("/bin/zsh")},
+        {"empty COMSPEC counts as unset",
+         {{"COMSPEC", ""}, {"SHELL", "/bin/zsh"}},
+         {},
+         QStringLiteral("/bin/zsh")},
         {"/bin/sh first", {}, {"/bin/sh", "/usr/bin/sh"}, QStringLiteral("/bin/sh")},
         {"/usr/bin/sh when /bin/sh does not open", {}, {"/usr/bin/sh"}, QStringLiteral("/usr/bin/sh")},
         {"none", {}, {}, std::nullopt},
@@ -37,7 +43,8 @@ TEST(LauncherInterpreter, ComspecThenShellThenTheFirstShThatOpens) {
 }
 
 TEST(LauncherTerminal, FirstKnownEmulatorWithItsRunOption) {
-    const Command command{QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("a b"), QStringLiteral("x y")},
+    const Command command{QStringLiteral("/bin/sh"),
+                          {QStringLiteral("-c"), QStringLiteral("a b"), QStringLiteral("x y")},
                           QStringLiteral("/h/bin")};
     struct Case {
         std::set<QString> installed;
@@ -45,7 +52,8 @@ TEST(LauncherTerminal, FirstKnownEmulatorWithItsRunOption) {
     };
     const QStringList tail = QStringList{QStringLiteral("/bin/sh")} + command.arguments;
     const std::vector<Case> cases = {
-        {{"x-terminal-emulator", "xterm"}, Command{"/usr/bin/x-terminal-emulator", QStringList{"-e"} + tail, "/h/bin"}},
+        {{"x-terminal-emulator", "xterm"},
+         Command{"/usr/bin/x-terminal-emulator", QStringList{"-e"} + tail, "/h/bin"}},
         {{"xterm", "konsole"}, Command{"/usr/bin/xterm", QStringList{"-e"} + tail, "/h/bin"}},
         {{"gnome-terminal"}, Command{"/usr/bin/gnome-terminal", QStringList{"--"} + tail, "/h/bin"}},
         {{"xfce4-terminal"}, Command{"/usr/bin/xfce4-terminal", QStringList{"-x"} + tail, "/h/bin"}},

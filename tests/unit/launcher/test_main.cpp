@@ -1,8 +1,8 @@
 // test_main.cpp: one QApplication for the launcher's tests, on the offscreen platform unless the
 // environment names another (the test's ENVIRONMENT property does; test discovery does not).
-#include <QApplication>
-
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
