@@ -44,8 +44,9 @@ struct Job {
 };
 
 Job g_job;
-platform::AutoResetEvent g_lock{true};
-platform::AutoResetEvent g_done{false};
+// Never destroyed: a worker may still be returning from set() when the process ends.
+platform::AutoResetEvent& g_lock = *new platform::AutoResetEvent(true);
+platform::AutoResetEvent& g_done = *new platform::AutoResetEvent(false);
 AfterDataWrite g_after_data_write = nullptr;
 uint32_t g_pool_records = 0;
 
