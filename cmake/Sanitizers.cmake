@@ -8,3 +8,11 @@ elseif(VORPANE_SANITIZE STREQUAL "thread")
 elseif(NOT VORPANE_SANITIZE STREQUAL "")
   message(FATAL_ERROR "VORPANE_SANITIZE must be empty, address or thread")
 endif()
+
+# Fuzz builds instrument every library for coverage; the targets link the fuzzer's main.
+if(VORPANE_BUILD_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "VORPANE_BUILD_FUZZ needs clang")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

@@ -49,7 +49,8 @@ void handle_line(char* line) {
         s.group = parse_decimal(v, 6);
         if (s.group == kHiddenGroup) {
             const HiddenTexts hidden = hidden_message();
-            say(Route::log_and_print, MessagePair{"%s", "%s"}, hidden.chinese, hidden.english);
+            // The texts hold no conversion, so they serve as their own formats.
+            say(Route::log_and_print, MessagePair{hidden.chinese, hidden.english});
         }
     } else if ((v = match_key(line, "language="))) {
         s.language = parse_decimal(v, 1);

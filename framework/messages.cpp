@@ -15,7 +15,7 @@ constexpr std::size_t kMessageBuffer = 2048;
 char g_chinese[kMessageBuffer];
 char g_english[kMessageBuffer];
 
-void form(const MessagePair& pair, va_list arguments) {
+void form(MessagePair pair, va_list arguments) {
     va_list copy;
     va_copy(copy, arguments);
     std::vsnprintf(g_chinese, sizeof g_chinese, pair.chinese, arguments);
@@ -38,7 +38,7 @@ void emit(Route route) {
 }
 }  // namespace
 
-void say(Route route, const MessagePair& pair, ...) {
+void say(Route route, MessagePair pair, ...) {
     va_list arguments;
     va_start(arguments, pair);
     form(pair, arguments);
@@ -46,7 +46,7 @@ void say(Route route, const MessagePair& pair, ...) {
     emit(route);
 }
 
-void fail(const MessagePair& pair, ...) {
+void fail(MessagePair pair, ...) {
     va_list arguments;
     va_start(arguments, pair);
     form(pair, arguments);
@@ -55,7 +55,7 @@ void fail(const MessagePair& pair, ...) {
     end_process(1);
 }
 
-void fail_in_both_languages(const MessagePair& pair, ...) {
+void fail_in_both_languages(MessagePair pair, ...) {
     settings().language = 0;
     va_list arguments;
     va_start(arguments, pair);
@@ -65,8 +65,15 @@ void fail_in_both_languages(const MessagePair& pair, ...) {
     end_process(1);
 }
 
+namespace {
+EndHandler g_end_handler = nullptr;
+}  // namespace
+
+void set_end_handler(EndHandler handler) { g_end_handler = handler; }
+
 void end_process(int status) {
     std::fflush(nullptr);
+    if (g_end_handler) g_end_handler(status);
     std::_Exit(status);
 }
 

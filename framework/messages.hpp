@@ -14,17 +14,22 @@ enum class Route { print, log, log_and_print };
 
 // Forms the pair with the arguments into the two shared 2048-byte buffers (cut, never overrun) and
 // emits it by the route, in the configured language. One thread at a time.
-void say(Route route, const MessagePair& pair, ...);
+void say(Route route, MessagePair pair, ...);
 
 // Logs and prints the pair, then ends the process with status 1.
-[[noreturn]] void fail(const MessagePair& pair, ...);
+[[noreturn]] void fail(MessagePair pair, ...);
 
 // The same, in both languages whatever the setting (the integer parser's error).
-[[noreturn]] void fail_in_both_languages(const MessagePair& pair, ...);
+[[noreturn]] void fail_in_both_languages(MessagePair pair, ...);
 
 // Ends the process with `status` after pushing out what the console still buffers. Safe while other
 // threads run: no static destructor runs under them.
 [[noreturn]] void end_process(int status);
+
+// Replaces the way end_process ends the process; a handler must not return (the fuzz targets throw,
+// so one input that ends the process does not end the fuzzer). Nothing else sets it.
+using EndHandler = void (*)(int status);
+void set_end_handler(EndHandler handler);
 
 // Prints text on the console as it is (progress lines, prime lines) and pushes it out.
 void print_text(const char* text);

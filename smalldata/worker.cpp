@@ -18,7 +18,6 @@ namespace {
 // Group slots of all threads: thread k owns [k x group, (k + 1) x group). Allocated with the process.
 std::array<uint64_t, kMaxGroupSlots> g_slots;
 
-constexpr double kPercentPerDivisor = 100.0 / kLargestPrime32;
 
 // Number of small primes p with p x p <= c: the only ones worth trying.
 uint32_t small_primes_needed(uint64_t c) {
@@ -50,7 +49,7 @@ bool odd_divisor_found(unsigned k, uint64_t c, uint32_t last, bool show_progress
         const uint64_t mark = next_progress_divisor(from, kSingleProgressEvery);
         const uint64_t to = std::min<uint64_t>(mark, last);
         if (kernel::first_odd_divisor(c, static_cast<uint32_t>(from), static_cast<uint32_t>(to)) != 0) return true;
-        if (show_progress && to == mark) print_progress(k, to * kPercentPerDivisor, false);
+        if (show_progress && to == mark) print_progress(k, to * percent_scale(), false);
         from = to + 2;
     }
     return false;
@@ -96,7 +95,7 @@ uint32_t divide_by_odd_divisors(unsigned k, uint64_t* slots, uint32_t count, uin
         const uint64_t mark = next_progress_divisor(from, kGroupProgressEvery);
         const uint64_t to = std::min<uint64_t>(mark, last);
         count = kernel::divide_group_odd(slots, count, static_cast<uint32_t>(from), static_cast<uint32_t>(to));
-        if (count > 0 && show_progress && to == mark) print_progress(k, to * kPercentPerDivisor, false);
+        if (count > 0 && show_progress && to == mark) print_progress(k, to * percent_scale(), false);
         from = to + 2;
     }
     return count;
@@ -128,7 +127,7 @@ void group_mode(unsigned k) {
         if (count == 0) return;
         if (show_progress) {
             const uint32_t stopped_at = count == group ? kSmallPrimeGuard : small_primes()[0];
-            print_progress(k, stopped_at * kPercentPerDivisor, true);
+            print_progress(k, stopped_at * percent_scale(), true);
         }
         if (t.n >= kFirstOddDivisor) {
             const uint64_t largest = *std::max_element(slots, slots + count);

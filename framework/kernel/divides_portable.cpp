@@ -1,8 +1,8 @@
 // divides_portable.cpp: the reference kernels, plain remainders; every other variant is checked
-// against these.
-#include "framework/kernel/divides.hpp"
+// against these and hands them the rare blocks where a divisor divides.
+#include "framework/kernel/portable.hpp"
 
-namespace vorpane::kernel {
+namespace vorpane::kernel::portable {
 
 namespace {
 inline bool properly_divides(uint64_t c, uint64_t d) { return c % d == 0 && d < c; }
@@ -49,6 +49,4 @@ uint32_t divide_group_odd(uint64_t* slots, uint32_t count, uint32_t from, uint32
     return count;
 }
 
-const char* variant_name() { return "portable"; }
-
-}  // namespace vorpane::kernel
+}  // namespace vorpane::kernel::portable

@@ -1,0 +1,179 @@
+// block_driver.hpp: the walk over divisor blocks shared by the vector variants. A variant supplies
+// `Ops` (how one block of lanes meets one candidate); the walk keeps the cheap case cheap (no lane
+// divides) and hands every block in which some lane divides to the reference, which then decides it
+// in reference order, so first divisors and the slot order after compaction are exactly the reference's.
+//
+// Included only by the vector files, each under its own -m flags: everything here has internal
+// linkage and no standard-library template is used, so no AVX-512 copy of anything leaks to the linker.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "framework/kernel/montgomery.hpp"
+#include "framework/kernel/portable.hpp"
+
+namespace vorpane::kernel {
+namespace {
+
+// Below 2^32 "properly divides" also needs d < c; those rare candidates go to the reference whole.
+constexpr uint64_t kSmallCandidate = 0xFFFFFFFFull;
+
+// Odd divisors come in turns of 210: a turn at base w (a multiple of 210) holds the 48 divisors w + r
+// with r odd and prime to 3, 5 and 7. Skipping the others changes nothing for candidates without
+// small prime factors, and leaves 48 of 105 divisors (measured: see bench/kernels).
+constexpr uint32_t kTurn = 210;
+constexpr uint32_t kWheelSize = 48;
+alignas(64) constexpr uint32_t kWheel[kWheelSize] = {
+    1,   11,  13,  17,  19,  23,  29,  31,  37,  41,  43,  47,  53,  59,  61,  67,
+    71,  73,  79,  83,  89,  97,  101, 103, 107, 109, 113, 121, 127, 131, 137, 139,
+    143, 149, 151, 157, 163, 167, 169, 173, 179, 181, 187, 191, 193, 197, 199, 209};
+
+// Group candidates prepared once per call and again after each compaction; groups above this size
+// (far beyond the 64 or 256 that runs use) prepare each candidate as they meet it.
+constexpr uint32_t kPreparedSlots = 1024;
+
+// How far ahead single mode asks for the table, in entries (8 KiB).
+constexpr size_t kPrefetchAhead = 2048;
+
+template <class Ops>
+size_t first_divisor_blocks(uint64_t c, const uint32_t* table, size_t from, size_t to) {
+    constexpr size_t L = Ops::kLanes;
+    if (c <= kSmallCandidate) return portable::first_divisor(c, table, from, to);
+    const auto k = Ops::broadcast(montgomery::prepare(c));
+    size_t i = from;
+    // Four blocks per test of the masks: the branch is then rare enough to cost nothing.
+    for (; i + 4 * L <= to; i += 4 * L) {
+        // The long multiply chains keep few loads in flight; without this a 64 MiB table ran at
+        // 1.36 ns per divisor against 0.60 from cache (AVX-512, measured here).
+        // (An address past the table's end is fine for a prefetch; it is formed as an integer.)
+        const uintptr_t here = reinterpret_cast<uintptr_t>(table + i);
+        for (size_t line = 0; line < 4 * L; line += 16) {
+            __builtin_prefetch(reinterpret_cast<const void*>(here + 4 * (kPrefetchAhead + line)));
+        }
+        const uint64_t any = Ops::hits(Ops::load(table + i), k) | Ops::hits(Ops::load(table + i + L), k) |
+                             Ops::hits(Ops::load(table + i + 2 * L), k) |
+                             Ops::hits(Ops::load(table + i + 3 * L), k);
+        if (any != 0) {
+            const size_t r = portable::first_divisor(c, table, i, i + 4 * L);
+            if (r < i + 4 * L) return r;
+        }
+    }
+    for (; i + L <= to; i += L) {
+        if (Ops::hits(Ops::load(table + i), k) != 0) {
+            const size_t r = portable::first_divisor(c, table, i, i + L);
+            if (r < i + L) return r;
+        }
+    }
+    return portable::first_divisor(c, table, i, to);
+}
+
+inline bool has_small(const uint64_t* slots, uint32_t count) {
+    for (uint32_t s = 0; s < count; ++s) {
+        if (slots[s] <= kSmallCandidate) return true;
+    }
+    return false;
+}
+
+// Whether any lane of the prepared divisor block `div` divides a candidate of the group.
+template <class Ops, class Divisors>
+bool group_meets(const Divisors& div, const uint64_t* slots, uint32_t count,
+                 const montgomery::Candidate* prepared) {
+    if (prepared != nullptr) {
+        for (uint32_t s = 0; s < count; ++s) {
+            if (Ops::hits(div, Ops::broadcast(prepared[s])) != 0) return true;
+        }
+    } else {
+        for (uint32_t s = 0; s < count; ++s) {
+            if (Ops::hits(div, Ops::broadcast(montgomery::prepare(slots[s]))) != 0) return true;
+        }
+    }
+    return false;
+}
+
+inline const montgomery::Candidate* prepare_group(montgomery::Candidate* prepared, const uint64_t* slots,
+                                                  uint32_t count) {
+    if (count > kPreparedSlots) return nullptr;
+    for (uint32_t s = 0; s < count; ++s) prepared[s] = montgomery::prepare(slots[s]);
+    return prepared;
+}
+
+template <class Ops>
+uint32_t divide_group_blocks(uint64_t* slots, uint32_t count, const uint32_t* table, size_t from, size_t to) {
+    constexpr size_t L = Ops::kLanes;
+    if (count == 0 || has_small(slots, count)) return portable::divide_group(slots, count, table, from, to);
+    montgomery::Candidate storage[kPreparedSlots];
+    const montgomery::Candidate* prepared = prepare_group(storage, slots, count);
+    size_t i = from;
+    for (; i + L <= to; i += L) {
+        if (group_meets<Ops>(Ops::load(table + i), slots, count, prepared)) {
+            count = portable::divide_group(slots, count, table, i, i + L);
+            if (count == 0) return 0;
+            prepared = prepare_group(storage, slots, count);
+        }
+    }
+    return portable::divide_group(slots, count, table, i, to);
+}
+
+// The first turn base w with w + 1 >= from; never 0, so no lane holds the divisor 1.
+inline uint64_t first_turn(uint32_t from) {
+    const uint64_t w = (static_cast<uint64_t>(from) + kTurn - 2) / kTurn * kTurn;
+    return w == 0 ? kTurn : w;
+}
+
+template <class Ops>
+uint32_t first_odd_divisor_turns(uint64_t c, uint32_t from, uint32_t to) {
+    constexpr uint32_t kBlocks = kWheelSize / Ops::kLanes;
+    if (c <= kSmallCandidate || from > to) return portable::first_odd_divisor(c, from, to);
+    uint64_t w = first_turn(from);
+    if (w - 1 >= to) return portable::first_odd_divisor(c, from, to);
+    if (from < w) {
+        const uint32_t r = portable::first_odd_divisor(c, from, static_cast<uint32_t>(w - 1));
+        if (r != 0) return r;
+    }
+    const auto k = Ops::broadcast(montgomery::prepare(c));
+    for (; w + kTurn - 1 <= to; w += kTurn) {
+        uint64_t any = 0;
+        for (uint32_t b = 0; b < kBlocks; ++b) any |= Ops::hits(Ops::wheel(static_cast<uint32_t>(w), b), k);
+        if (any != 0) {
+            const uint32_t r = portable::first_odd_divisor(c, static_cast<uint32_t>(w + 1),
+                                                           static_cast<uint32_t>(w + kTurn - 1));
+            if (r != 0) return r;
+        }
+    }
+    if (w + 1 > to) return 0;
+    return portable::first_odd_divisor(c, static_cast<uint32_t>(w + 1), to);
+}
+
+template <class Ops>
+uint32_t divide_group_odd_turns(uint64_t* slots, uint32_t count, uint32_t from, uint32_t to) {
+    constexpr uint32_t kBlocks = kWheelSize / Ops::kLanes;
+    if (count == 0 || from > to || has_small(slots, count)) {
+        return portable::divide_group_odd(slots, count, from, to);
+    }
+    uint64_t w = first_turn(from);
+    if (w - 1 >= to) return portable::divide_group_odd(slots, count, from, to);
+    if (from < w) {
+        count = portable::divide_group_odd(slots, count, from, static_cast<uint32_t>(w - 1));
+        if (count == 0) return 0;
+    }
+    montgomery::Candidate storage[kPreparedSlots];
+    const montgomery::Candidate* prepared = prepare_group(storage, slots, count);
+    for (; w + kTurn - 1 <= to; w += kTurn) {
+        bool met = false;
+        for (uint32_t b = 0; b < kBlocks && !met; ++b) {
+            met = group_meets<Ops>(Ops::wheel(static_cast<uint32_t>(w), b), slots, count, prepared);
+        }
+        if (met) {
+            count = portable::divide_group_odd(slots, count, static_cast<uint32_t>(w + 1),
+                                               static_cast<uint32_t>(w + kTurn - 1));
+            if (count == 0) return 0;
+            prepared = prepare_group(storage, slots, count);
+        }
+    }
+    if (w + 1 > to) return count;
+    return portable::divide_group_odd(slots, count, static_cast<uint32_t>(w + 1), to);
+}
+
+}  // namespace
+}  // namespace vorpane::kernel

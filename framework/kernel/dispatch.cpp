@@ -1,0 +1,72 @@
+// dispatch.cpp: picks the kernel variant once, on first use, from what the CPU and the OS offer, and
+// forwards divides.hpp through it; the check is never repeated per division (a call covers a whole
+// slice of the table, so the guard of the function-local static costs nothing measurable).
+#include <array>
+
+#include "framework/kernel/divides.hpp"
+#include "framework/kernel/variants.hpp"
+
+namespace vorpane::kernel {
+
+namespace {
+
+constexpr Kernels kPortable{"portable", portable::first_divisor, portable::divide_group,
+                            portable::first_odd_divisor, portable::divide_group_odd};
+
+#if VORPANE_KERNEL_X86
+constexpr Kernels kAvx2{"avx2", avx2::first_divisor, avx2::divide_group, avx2::first_odd_divisor,
+                        avx2::divide_group_odd};
+constexpr Kernels kAvx512{"avx512", avx512::first_divisor, avx512::divide_group, avx512::first_odd_divisor,
+                          avx512::divide_group_odd};
+#endif
+
+struct Supported {
+    std::array<Kernels, 3> list{};
+    size_t size = 0;
+};
+
+// __builtin_cpu_supports also asks the OS (XGETBV) whether it saves the wide registers.
+Supported detect() {
+    Supported s;
+    s.list[s.size++] = kPortable;
+#if VORPANE_KERNEL_X86
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) s.list[s.size++] = kAvx2;
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw")) {
+        s.list[s.size++] = kAvx512;
+    }
+#endif
+    return s;
+}
+
+const Supported& supported() {
+    static const Supported s = detect();
+    return s;
+}
+
+}  // namespace
+
+std::span<const Kernels> supported_variants() { return {supported().list.data(), supported().size}; }
+
+const Kernels& active_variant() { return supported().list[supported().size - 1]; }
+
+size_t first_divisor(uint64_t c, const uint32_t* table, size_t from, size_t to) {
+    return active_variant().first_divisor(c, table, from, to);
+}
+
+uint32_t divide_group(uint64_t* slots, uint32_t count, const uint32_t* table, size_t from, size_t to) {
+    return active_variant().divide_group(slots, count, table, from, to);
+}
+
+uint32_t first_odd_divisor(uint64_t c, uint32_t from, uint32_t to) {
+    return active_variant().first_odd_divisor(c, from, to);
+}
+
+uint32_t divide_group_odd(uint64_t* slots, uint32_t count, uint32_t from, uint32_t to) {
+    return active_variant().divide_group_odd(slots, count, from, to);
+}
+
+const char* variant_name() { return active_variant().name; }
+
+}  // namespace vorpane::kernel

@@ -1,0 +1,45 @@
+// variants.hpp: every kernel variant built into this binary, as a table of function pointers, so tests
+// and benchmarks can run each variant directly while the workers go through divides.hpp.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "framework/kernel/portable.hpp"
+
+namespace vorpane::kernel {
+
+struct Kernels {
+    const char* name;
+    size_t (*first_divisor)(uint64_t c, const uint32_t* table, size_t from, size_t to);
+    uint32_t (*divide_group)(uint64_t* slots, uint32_t count, const uint32_t* table, size_t from, size_t to);
+    uint32_t (*first_odd_divisor)(uint64_t c, uint32_t from, uint32_t to);
+    uint32_t (*divide_group_odd)(uint64_t* slots, uint32_t count, uint32_t from, uint32_t to);
+};
+
+// The variants this CPU can run, reference first and fastest last; the last one is the one in use.
+std::span<const Kernels> supported_variants();
+
+// The fast variants assume what the tables guarantee, divisors odd and at least 3; a block holding any
+// other divisor is handed to the reference, so even then every answer is that of `%`.
+
+// The variant chosen at start-up for divides.hpp.
+const Kernels& active_variant();
+
+// Built only when VORPANE_KERNEL is auto on x86-64; call them only if supported_variants() lists them.
+namespace avx2 {
+size_t first_divisor(uint64_t c, const uint32_t* table, size_t from, size_t to);
+uint32_t divide_group(uint64_t* slots, uint32_t count, const uint32_t* table, size_t from, size_t to);
+uint32_t first_odd_divisor(uint64_t c, uint32_t from, uint32_t to);
+uint32_t divide_group_odd(uint64_t* slots, uint32_t count, uint32_t from, uint32_t to);
+}  // namespace avx2
+
+namespace avx512 {
+size_t first_divisor(uint64_t c, const uint32_t* table, size_t from, size_t to);
+uint32_t divide_group(uint64_t* slots, uint32_t count, const uint32_t* table, size_t from, size_t to);
+uint32_t first_odd_divisor(uint64_t c, uint32_t from, uint32_t to);
+uint32_t divide_group_odd(uint64_t* slots, uint32_t count, uint32_t from, uint32_t to);
+}  // namespace avx512
+
+}  // namespace vorpane::kernel

@@ -1,0 +1,199 @@
+// divides_test.cpp: every kernel variant this CPU runs, called directly, against the portable `%`
+// reference over table divisors: first divisors at every lane and block position, and group
+// compaction whose slot order must match exactly.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "framework/kernel/divides.hpp"
+#include "framework/kernel/variants.hpp"
+#include "tests/unit/kernel/test_tables.hpp"
+
+namespace vorpane::kernel::test {
+namespace {
+
+class Variant : public ::testing::TestWithParam<Kernels> {};
+
+std::string variant_test_name(const ::testing::TestParamInfo<Kernels>& info) { return info.param.name; }
+
+// The table's largest primes, each close to 2^32.
+std::vector<uint32_t> top_primes(size_t n) {
+    const auto& t = sample_table();
+    return {t.end() - static_cast<std::ptrdiff_t>(n), t.end()};
+}
+
+void expect_first_divisor(const Kernels& k, uint64_t c, const std::vector<uint32_t>& table, size_t from,
+                          size_t to) {
+    ASSERT_EQ(k.first_divisor(c, table.data(), from, to), portable::first_divisor(c, table.data(), from, to))
+        << k.name << ": c=" << c << " [" << from << ", " << to << ")";
+}
+
+TEST_P(Variant, FirstDivisorNamedCandidates) {
+    const Kernels& k = GetParam();
+    const auto& table = sample_table();
+    struct Case {
+        uint64_t c;
+        const char* why;
+    };
+    const Case cases[] = {
+        {UINT64_MAX, "3 * 5 * 17 * 257 * 641 * 65537 * 6700417"},
+        {18446744073709551557ull, "2^64 - 59, the largest 64-bit prime: no divisor"},
+        {4294967291ull * 4294967291ull, "square of the largest 32-bit prime, the table's last entry"},
+        {4294967291ull * 4294967279ull, "product of the two largest 32-bit primes"},
+        {65521ull * 4294967291ull, "largest small prime times the largest table prime"},
+        {0xFFFFFFFF00000001ull, "c_lo = 1 under c_hi = 2^32 - 1"},
+        {0x100000000ull, "2^32: even, no odd divisor"},
+        {4294967291ull, "a table prime itself: not a proper divisor of itself"},
+        {65521, "a small prime itself"},
+        {4294967291ull * 3, "3 divides first"},
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.why);
+        expect_first_divisor(k, cs.c, table, 0, table.size());
+        expect_first_divisor(k, cs.c, table, 6541, table.size());
+    }
+}
+
+// c = p * q with p one of the table's top primes and many q: every block and lane position of p.
+TEST_P(Variant, FirstDivisorProductsOfTopPrimes) {
+    const Kernels& k = GetParam();
+    const auto& table = sample_table();
+    const auto top = top_primes(200);
+    for (size_t i = 0; i < top.size(); ++i) {
+        for (uint32_t q : {top[i], top[(i * 7 + 3) % top.size()], 4294967291u}) {
+            expect_first_divisor(k, uint64_t{top[i]} * q, table, 6541, table.size());
+        }
+    }
+}
+
+// A factor placed just before, at and just after every block boundary of ranges that start anywhere.
+TEST_P(Variant, FirstDivisorAroundBlockBoundaries) {
+    const Kernels& k = GetParam();
+    const auto& table = sample_table();
+    const size_t base = table.size() - 300;
+    for (size_t from = base; from < base + 40; ++from) {
+        for (size_t at = from; at < from + 140 && at < table.size(); ++at) {
+            const uint64_t c = uint64_t{table[at]} * table[table.size() - 1 - (at % 7)];
+            expect_first_divisor(k, c, table, from, from + 130);
+            expect_first_divisor(k, c, table, from, at + 1);  // the factor is the last divisor
+            expect_first_divisor(k, c, table, at, from + 140);  // the factor is the first divisor
+        }
+    }
+}
+
+TEST_P(Variant, FirstDivisorRandomCandidates) {
+    const Kernels& k = GetParam();
+    const auto& table = sample_table();
+    auto rng = seeded_rng((std::string(k.name) + ": FirstDivisorRandomCandidates").c_str());
+    for (int i = 0; i < 300; ++i) {
+        uint64_t c = rng();
+        if (i % 3 == 0) c = uint64_t{table[rng() % table.size()]} * (rng() >> 32 | 1);
+        const size_t from = 6541 + rng() % 64;
+        expect_first_divisor(k, c, table, from, table.size() - rng() % 64);
+    }
+}
+
+// Divisors outside what the tables hold (even, 1) are still answered as `%` answers them.
+TEST_P(Variant, FirstDivisorOddTableValues) {
+    const Kernels& k = GetParam();
+    std::vector<uint32_t> table = top_primes(64);
+    table[20] = 1;
+    table[40] = 2;
+    table[50] = 4294967294u;
+    for (uint64_t c : std::initializer_list<uint64_t>{UINT64_MAX - 1, UINT64_MAX, 18446744073709551557ull}) {
+        expect_first_divisor(k, c, table, 0, table.size());
+        expect_first_divisor(k, c, table, 21, table.size());
+    }
+}
+
+void expect_group(const Kernels& k, const std::vector<uint64_t>& group, const std::vector<uint32_t>& table,
+                  size_t from, size_t to) {
+    std::vector<uint64_t> want = group;
+    std::vector<uint64_t> got = group;
+    const uint32_t n = static_cast<uint32_t>(group.size());
+    const uint32_t want_count = portable::divide_group(want.data(), n, table.data(), from, to);
+    const uint32_t got_count = k.divide_group(got.data(), n, table.data(), from, to);
+    ASSERT_EQ(got_count, want_count) << k.name << ": group of " << n << " [" << from << ", " << to << ")";
+    want.resize(want_count);
+    got.resize(got_count);
+    ASSERT_EQ(got, want) << k.name << ": slot order after compaction";
+}
+
+// Groups of prime-like candidates with products of table primes mixed in at chosen slots: several
+// slots falling to one divisor, a moved candidate falling to the same divisor again, the whole group
+// dropped, and groups larger than any run uses.
+TEST_P(Variant, DivideGroupMatchesReference) {
+    const Kernels& k = GetParam();
+    const auto& table = sample_table();
+    const auto top = top_primes(300);
+    auto rng = seeded_rng((std::string(k.name) + ": DivideGroupMatchesReference").c_str());
+    for (uint32_t size : {1u, 2u, 3u, 17u, 64u, 256u, 1500u}) {
+        for (int round = 0; round < 4; ++round) {
+            std::vector<uint64_t> group;
+            for (uint32_t s = 0; s < size; ++s) {
+                const uint64_t r = rng();
+                if (round == 3 || r % 4 == 0) {
+                    // a product of two top primes; round 3 makes every slot composite
+                    group.push_back(uint64_t{top[rng() % top.size()]} * top[rng() % 8]);
+                } else {
+                    group.push_back(r | 0x8000000000000001ull);
+                }
+            }
+            SCOPED_TRACE("size " + std::to_string(size) + " round " + std::to_string(round));
+            expect_group(k, group, table, table.size() - 310, table.size());
+            expect_group(k, group, table, table.size() - 301, table.size() - 3);
+        }
+    }
+    // Equal candidates in a row: each compaction moves one that the same divisor divides again.
+    std::vector<uint64_t> same(40, uint64_t{top[5]} * top[6]);
+    same.push_back(18446744073709551557ull);
+    expect_group(k, same, table, table.size() - 300, table.size());
+}
+
+TEST_P(Variant, DivideGroupSmallCandidates) {
+    const Kernels& k = GetParam();
+    const auto& table = sample_table();
+    expect_group(k, {UINT64_MAX, 4294967291ull, 65521ull * 65519ull, 18446744073709551557ull}, table, 0,
+                 table.size());
+    expect_group(k, {}, table, 0, table.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Supported, Variant, ::testing::ValuesIn(supported_variants().begin(),
+                                                                 supported_variants().end()),
+                         variant_test_name);
+
+TEST(Dispatch, ActiveIsTheBestSupported) {
+    EXPECT_STREQ(variant_name(), supported_variants().back().name);
+    EXPECT_STREQ(active_variant().name, supported_variants().back().name);
+    EXPECT_STREQ(supported_variants().front().name, "portable");
+}
+
+// Guards against a build or a CPU check that silently leaves a variant out of the tests above.
+TEST(Dispatch, ListsEveryVariantTheCpuRuns) {
+    std::vector<std::string> names;
+    for (const Kernels& k : supported_variants()) names.emplace_back(k.name);
+    std::vector<std::string> want{"portable"};
+#if VORPANE_KERNEL_X86
+    if (__builtin_cpu_supports("avx2")) want.emplace_back("avx2");
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw")) {
+        want.emplace_back("avx512");
+    }
+#endif
+    EXPECT_EQ(names, want);
+    std::printf("variants: %zu, in use: %s\n", names.size(), variant_name());
+}
+
+TEST(Dispatch, ForwardsToTheActiveVariant) {
+    const auto& table = sample_table();
+    const uint64_t c = 4294967291ull * 4294967279ull;
+    EXPECT_EQ(first_divisor(c, table.data(), 0, table.size()), table.size() - 2);
+    std::vector<uint64_t> group{c, 18446744073709551557ull};
+    EXPECT_EQ(divide_group(group.data(), 2, table.data(), 0, table.size()), 1u);
+    EXPECT_EQ(group[0], 18446744073709551557ull);
+}
+
+}  // namespace
+}  // namespace vorpane::kernel::test

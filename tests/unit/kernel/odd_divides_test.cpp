@@ -1,0 +1,130 @@
+// odd_divides_test.cpp: the consecutive-odd-divisor kernels of every variant this CPU runs against the
+// portable `%` reference, on candidates without prime factors below 65536 (their precondition), with
+// factors placed around the turns of 210 that the vector variants step by.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/kernel/variants.hpp"
+#include "tests/unit/kernel/test_tables.hpp"
+
+namespace vorpane::kernel::test {
+namespace {
+
+class OddVariant : public ::testing::TestWithParam<Kernels> {};
+
+std::string variant_test_name(const ::testing::TestParamInfo<Kernels>& info) { return info.param.name; }
+
+void expect_first(const Kernels& k, uint64_t c, uint32_t from, uint32_t to) {
+    ASSERT_EQ(k.first_odd_divisor(c, from, to), portable::first_odd_divisor(c, from, to))
+        << k.name << ": c=" << c << " [" << from << ", " << to << "]";
+}
+
+// Primes just above 65536, so products of two stay free of small factors.
+const std::vector<uint32_t>& low_factors() {
+    static const std::vector<uint32_t> v = primes_between(65537, 65537 + 3000);
+    return v;
+}
+
+TEST_P(OddVariant, FirstOddDivisorAroundTurns) {
+    const Kernels& k = GetParam();
+    const uint32_t big = 4294967291u;
+    for (uint32_t p : low_factors()) {
+        const uint64_t c = uint64_t{p} * big;
+        const uint32_t turn = p / 210 * 210;
+        // factor first, last, in the head, in the tail, and in a full turn
+        for (uint32_t from : {p, p - 2, p - 210, p - 420 - 2 * (p % 7), turn + 1, turn - 209, 65523u, 1u}) {
+            for (uint32_t to : {p, p + 2, p + 208, p + 1000, turn + 209, turn + 419}) {
+                if (from > to) continue;
+                expect_first(k, c, from, to);
+            }
+        }
+    }
+}
+
+TEST_P(OddVariant, FirstOddDivisorNamedCandidates) {
+    const Kernels& k = GetParam();
+    struct Case {
+        uint64_t c;
+        uint32_t from, to;
+        const char* why;
+    };
+    const Case cases[] = {
+        {18446744073709551557ull, 65523, 65523 + 2 * 200000, "2^64 - 59 is prime"},
+        {4294967291ull * 4294967291ull, 4294967291u - 2000, 4294967291u, "the bound itself divides"},
+        {4294967291ull * 4294967279ull, 4294967279u - 4000, 4294967291u, "top of the 32-bit range"},
+        {4294967291ull * 4294967279ull, 4294967291u - 4000, 4294967295u, "up to 2^32 - 1"},
+        {65537ull * 65537ull, 65523, 65537, "a square, its root last"},
+        {65537ull * 65537ull, 65539, 70001, "a square, its root below the range"},
+        {65537ull * 65539ull, 1, 70001, "from 1: 1 divides everything"},
+        {4294967291ull, 4294967291u - 4000, 4294967291u, "a candidate below 2^32 is not divided by itself"},
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.why);
+        expect_first(k, cs.c, cs.from, cs.to);
+    }
+}
+
+TEST_P(OddVariant, FirstOddDivisorRandomCandidates) {
+    const Kernels& k = GetParam();
+    auto rng = seeded_rng((std::string(k.name) + ": FirstOddDivisorRandomCandidates").c_str());
+    const auto& lows = low_factors();
+    for (int i = 0; i < 200; ++i) {
+        uint64_t c = rng() | 1;
+        while (!free_of_small_factors(c)) c += 2;
+        if (i % 2 == 0) c = uint64_t{lows[rng() % lows.size()]} * ((rng() >> 33) | 0x80000001u);
+        if (!free_of_small_factors(c)) continue;
+        const uint32_t from = 65523 + 2 * static_cast<uint32_t>(rng() % 300);
+        expect_first(k, c, from, from + 2 * static_cast<uint32_t>(rng() % 20000));
+    }
+}
+
+void expect_group(const Kernels& k, const std::vector<uint64_t>& group, uint32_t from, uint32_t to) {
+    std::vector<uint64_t> want = group;
+    std::vector<uint64_t> got = group;
+    const uint32_t n = static_cast<uint32_t>(group.size());
+    const uint32_t want_count = portable::divide_group_odd(want.data(), n, from, to);
+    const uint32_t got_count = k.divide_group_odd(got.data(), n, from, to);
+    ASSERT_EQ(got_count, want_count) << k.name << ": group of " << n << " [" << from << ", " << to << "]";
+    want.resize(want_count);
+    got.resize(got_count);
+    ASSERT_EQ(got, want) << k.name << ": slot order after compaction";
+}
+
+TEST_P(OddVariant, DivideGroupOddMatchesReference) {
+    const Kernels& k = GetParam();
+    auto rng = seeded_rng((std::string(k.name) + ": DivideGroupOddMatchesReference").c_str());
+    const auto& lows = low_factors();
+    for (uint32_t size : {1u, 2u, 5u, 64u, 256u, 1100u}) {
+        for (int round = 0; round < 3; ++round) {
+            std::vector<uint64_t> group;
+            for (uint32_t s = 0; s < size; ++s) {
+                const uint64_t r = rng();
+                uint64_t c;
+                if (round == 2 || r % 3 == 0) {
+                    // round 2: every slot composite, so the group is dropped
+                    c = uint64_t{lows[rng() % 200]} * ((rng() >> 33) | 0x80000001u);
+                } else {
+                    c = r | 0x8000000000000001ull;
+                }
+                if (free_of_small_factors(c)) group.push_back(c);
+            }
+            SCOPED_TRACE("size " + std::to_string(size) + " round " + std::to_string(round));
+            expect_group(k, group, 65523, lows[200] + 2);
+            expect_group(k, group, lows[50] - 2 * (round + 1), lows[150]);
+        }
+    }
+    const uint64_t pair = uint64_t{lows[3]} * lows[4];
+    std::vector<uint64_t> same(30, pair);
+    same.push_back(18446744073709551557ull);
+    expect_group(k, same, 65523, lows[10]);
+    expect_group(k, {UINT64_MAX - 58, 4294967291ull, pair}, 65523, lows[10]);  // one below 2^32
+}
+
+INSTANTIATE_TEST_SUITE_P(Supported, OddVariant,
+                         ::testing::ValuesIn(supported_variants().begin(), supported_variants().end()),
+                         variant_test_name);
+
+}  // namespace
+}  // namespace vorpane::kernel::test
