@@ -45,17 +45,21 @@ TEST_P(CutOff, ResumedRunsTogetherListEveryPrime) {
     std::mt19937_64 random(seed);
     // Several cut-offs at random moments, then one run that is left to complete.
     int cuts = 0;
-    for (int attempt = 0; attempt < 6; ++attempt) {
+    bool completed = false;
+    for (int attempt = 0; attempt < 6 && !completed; ++attempt) {
         const auto after = std::chrono::milliseconds(50 + random() % 900);
         const RunResult run = run_until_killed(dir, {program_path("calvorl"), "-f", "c.ini"}, after);
-        if (!run.killed) {
+        completed = !run.killed;
+        if (completed) {
             ASSERT_EQ(run.status, 0) << run.output;
-            break;
+        } else {
+            ++cuts;
         }
-        ++cuts;
     }
-    const RunResult last = run_program(dir, {program_path("calvorl"), "-f", "c.ini"});
-    ASSERT_EQ(last.status, 0) << last.output;
+    if (!completed) {
+        const RunResult last = run_program(dir, {program_path("calvorl"), "-f", "c.ini"});
+        ASSERT_EQ(last.status, 0) << last.output;
+    }
     EXPECT_FALSE(std::filesystem::exists(dir / "calvorl.chk"));
     int malformed = 0;
     const std::vector<PrimeLine> lines = parse_prime_lines(read_file(dir / "calvor.txt"), &malformed);

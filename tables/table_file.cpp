@@ -1,0 +1,76 @@
+// table_file.cpp: the completeness test, the presence check, and loading or opening a table file
+// with the length and last-entry checks that stand in for a checksum.
+#include "tables/table_file.hpp"
+
+#include <cstring>
+
+#include "framework/messages.hpp"
+#include "framework/platform/tick.hpp"
+#include "framework/settings.hpp"
+#include "framework/texts.hpp"
+#include "tables/texts.hpp"
+
+namespace vorpane::tables {
+
+namespace {
+constexpr size_t kLoadChunkBytes = 33554432;  // 32 MiB: one progress line each
+
+bool last_entry_ok(platform::File& file, int64_t length) {
+    uint32_t last = 0;
+    return length >= 4 && file.read_at(length - 4, &last, sizeof last) && last == kLargestPrime32;
+}
+
+// Steps shared by loading and opening: announcement, open, length, last entry.
+void open_checked(const TableLayout& layout, platform::File& file) {
+    say(Route::print, layout.primes_only ? texts::kGettingPrimes : texts::kGettingFactors);
+    if (!file.open(layout.data_file, platform::OpenMode::read)) fail(vorpane::texts::kFailOpeningFile, layout.data_file);
+    const int64_t length = file.size();
+    if (length != static_cast<int64_t>(layout.bytes())) fail(texts::kWrongDataLength, layout.data_file);
+    if (!last_entry_ok(file, length)) fail(texts::kWrongData, layout.data_file);
+}
+}  // namespace
+
+Completeness test_completeness(const TableLayout& layout) {
+    platform::File file;
+    if (!file.open(layout.data_file, platform::OpenMode::read)) return Completeness::missing;
+    const int64_t length = file.size();
+    const auto complete = static_cast<int64_t>(layout.bytes());
+    if (length < complete) return Completeness::shorter;
+    if (length > complete) return Completeness::longer;
+    return last_entry_ok(file, length) ? Completeness::complete : Completeness::wrong_last_entry;
+}
+
+void ensure_table_present(const TableLayout& layout) {
+    if (platform::file_opens(layout.data_file)) return;
+    say(Route::log_and_print, layout.primes_only ? texts::kPrimesFileMissing : texts::kFactorFileMissing,
+        layout.data_file);
+    run_table_job(layout);
+}
+
+void load_table(const TableLayout& layout, uint32_t* table) {
+    const uint32_t started = platform::tick_ms();
+    platform::File file;
+    open_checked(layout, file);
+    if (!file.rewind()) fail(texts::kFailLoading, layout.data_file);
+    std::memcpy(table, small_primes().data(), kSmallPrimeCount * sizeof(uint32_t));
+    size_t in_memory = kSmallPrimeCount;
+    size_t left = layout.bytes();
+    while (left > 0) {
+        const size_t chunk = left < kLoadChunkBytes ? left : kLoadChunkBytes;
+        const size_t got = file.read(table + in_memory, chunk);
+        in_memory += got / 4;
+        if (got != chunk) break;
+        left -= chunk;
+        print_format("%c%5.2f %% ,  %u ms", 13, static_cast<double>(in_memory) * percent_scale(),
+                     platform::tick_ms() - started);
+    }
+    file.close();
+    if (in_memory != layout.memory_entries() || table[layout.last_index()] != kLargestPrime32) {
+        fail(texts::kFailLoading, layout.data_file);
+    }
+    say(Route::log, texts::kLoadTime, layout.data_file, (platform::tick_ms() - started) * 0.001);
+}
+
+void open_table(const TableLayout& layout, platform::File& file) { open_checked(layout, file); }
+
+}  // namespace vorpane::tables

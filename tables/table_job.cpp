@@ -1,0 +1,353 @@
+// table_job.cpp: the resumable job that builds a table file: worker threads trial-divide segments of
+// the odd numbers 65537 .. 4294967291 handed out in ascending order, and a chain of segment records
+// lets the data file grow strictly in order, with a break-point record after every write-out.
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "framework/breakpoint.hpp"
+#include "framework/messages.hpp"
+#include "framework/platform/event.hpp"
+#include "framework/platform/thread.hpp"
+#include "framework/platform/tick.hpp"
+#include "framework/settings.hpp"
+#include "framework/texts.hpp"
+#include "tables/divides32.hpp"
+#include "tables/job_hooks.hpp"
+#include "tables/segment_pool.hpp"
+#include "tables/table_file.hpp"
+#include "tables/texts.hpp"
+
+namespace vorpane::tables {
+
+namespace {
+constexpr uint32_t kFirstStart = 65535;         // the first candidate is 65537
+constexpr uint64_t kSegmentNumbers = 4194304;   // few lock round trips per candidate
+constexpr uint32_t kPoolWaitMs = 30000;         // no free record: wait for a write-out to return some
+
+struct Job {
+    const TableLayout* layout = nullptr;
+    SegmentPool pool;
+    platform::File data;
+    BreakpointFile breakpoint;
+    Sieve32 sieve = nullptr;
+    const Divisors32* divisors = nullptr;
+    uint32_t written = 0;          // entries in the data file: the record's "c="
+    uint32_t launched = 0;         // worker threads started
+    uint32_t numbered = 0;         // display numbers taken
+    uint32_t prime_count_used = 0;  // prime variant: small primes whose square reaches the last segment
+    uint32_t origin = 0;
+    bool completed = false;
+    std::atomic<uint32_t> last_tick{0};
+    std::atomic<uint32_t> live_workers{0};
+};
+
+Job g_job;
+platform::AutoResetEvent g_lock{true};
+platform::AutoResetEvent g_done{false};
+AfterDataWrite g_after_data_write = nullptr;
+
+uint32_t elapsed() { return g_job.last_tick.load() - g_job.origin; }
+void touch_tick() { g_job.last_tick = platform::tick_ms(); }
+
+// The candidate range is exhausted once the current record starts at the last candidate.
+bool all_handed_out() { return g_job.pool[g_job.pool.current()].start >= kLargestPrime32; }
+
+void write_entries(const uint32_t* entries, uint32_t count) {
+    Job& j = g_job;
+    if (!j.data.write(entries, size_t{count} * 4)) fail(vorpane::texts::kFailWritingFile, j.layout->data_file);
+    j.written += count;
+    if (g_after_data_write != nullptr) g_after_data_write(j.written);
+}
+
+// Written only after the data it counts: a cut-off never leaves a record ahead of its entries.
+void save_record(uint32_t head_start) {
+    Job& j = g_job;
+    char record[256];
+    std::snprintf(record, sizeof record, "file=%s\ni=%u\nc=%u\nt=%u\n", j.layout->data_file, head_start, j.written,
+                  elapsed());
+    std::ignore = j.breakpoint.write_record(record);  // a lost record costs only work done again
+}
+
+void print_saved(unsigned display, uint32_t head_start) {
+    const double percent = head_start * percent_scale();
+    print_format("%c%5.2f %% ,  %u ms   ( thread %u )  / save %5.2f %%", 13, percent, elapsed(), display, percent);
+}
+
+void write_out(unsigned display) {
+    Job& j = g_job;
+    const uint32_t freed = j.pool.write_out([](SegmentRecord& r) {
+        if (r.count > 0) write_entries(r.buffer, static_cast<uint32_t>(r.count));
+    });
+    if (freed == 0) return;
+    const uint32_t head_start = j.pool[j.pool.head()].start;
+    save_record(head_start);
+    print_saved(display, head_start);
+}
+
+void complete() {
+    Job& j = g_job;
+    j.completed = true;
+    // Lost entries would give a table with a gap; keep the break point for a look instead.
+    if (j.written != j.layout->entries) fail(texts::kIncompleteEnd, j.layout->data_file, j.written, j.layout->entries);
+    j.data.close();
+    std::ignore = j.breakpoint.finish();  // a stale break point is ignored once the file is complete
+    touch_tick();
+    print_text("\n");
+    say(Route::log_and_print, texts::kFinished, j.layout->data_file, elapsed() * 0.001);
+    g_done.set();
+}
+
+// Under the lock, which it gives up while it sleeps. Returns false when `owner` is the head record
+// and no free record is to be had: the caller must not wait then, since every other thread may be
+// waiting for this one's write-out.
+bool wait_for_free_record(uint32_t owner) {
+    Job& j = g_job;
+    while (!j.pool.has_free() && !j.pool.grow()) {
+        if (owner != kEndOfChain && owner == j.pool.head()) return false;
+        g_lock.set();
+        platform::sleep_ms(kPoolWaitMs);
+        g_lock.wait();
+    }
+    return true;
+}
+
+// Prime variant: small primes whose square is at most `end`. Extra divisors below 65537 never
+// reject a prime, so a whole segment can use the count for its last candidate.
+uint32_t primes_for(uint64_t end) {
+    Job& j = g_job;
+    const SmallPrimeTable& primes = small_primes();
+    while (j.prime_count_used < kSmallPrimeCount &&
+           uint64_t{primes[j.prime_count_used]} * primes[j.prime_count_used] <= end) {
+        ++j.prime_count_used;
+    }
+    return j.prime_count_used;
+}
+
+struct Segment {
+    uint32_t record;
+    uint32_t start;
+    uint32_t end;
+    uint32_t blocks;
+};
+
+// Under the lock. Nothing when every segment has been handed out.
+std::optional<Segment> take_segment() {
+    Job& j = g_job;
+    if (all_handed_out()) return std::nullopt;
+    std::ignore = wait_for_free_record(kEndOfChain);
+    // Another thread may have taken the last segment while this one slept.
+    if (all_handed_out()) return std::nullopt;
+    const uint32_t start = j.pool[j.pool.current()].start;
+    // In 64 bits: the last segment starts at 4290838527, whose 32-bit end would wrap to 65535.
+    const uint64_t wide_end = uint64_t{start} + kSegmentNumbers;
+    const uint32_t end = wide_end > kLargestPrime32 ? kLargestPrime32 : static_cast<uint32_t>(wide_end);
+    const uint32_t record = j.pool.take_current(end);
+    const uint32_t divisors = j.layout->primes_only ? primes_for(end) : kFactorDivisorCount;
+    return Segment{record, start, end, (divisors + kDivisorBlock - 1) / kDivisorBlock};
+}
+
+void worker(void*);
+
+void start_worker() {
+    Job& j = g_job;
+    ++j.launched;
+    ++j.live_workers;
+    if (!platform::start_thread(worker, nullptr)) {
+        --j.live_workers;
+        --j.launched;
+    }
+}
+
+// Divides the segment into its records, splitting at every full buffer.
+void divide(Segment segment, unsigned display) {
+    Job& j = g_job;
+    uint32_t record = segment.record;
+    uint32_t filled = 0;
+    uint32_t next = segment.start + 2;
+    uint32_t left = (segment.end - segment.start) / 2;
+    while (left > 0) {
+        uint32_t consumed = 0;
+        filled += j.sieve(next, left, *j.divisors, segment.blocks, j.pool[record].buffer + filled,
+                          kRecordEntries - filled, &consumed);
+        next += 2 * consumed;
+        left -= consumed;
+        if (filled < kRecordEntries) continue;
+        touch_tick();
+        platform::EventLock hold(g_lock);
+        const uint32_t last = j.pool[record].buffer[kRecordEntries - 1];
+        if (wait_for_free_record(record)) {
+            j.pool[record].count = static_cast<int32_t>(kRecordEntries);
+            record = j.pool.take_free_after(record, last);
+            print_format("%c%5.2f %% ,  %u ms   ( thread %u )", 13, last * percent_scale(), elapsed(), display);
+        } else {
+            // The head owner writes its own full buffer and goes on: order is kept, nobody waits.
+            write_entries(j.pool[record].buffer, kRecordEntries);
+            j.pool[record].start = last;
+            save_record(last);
+            print_saved(display, last);
+        }
+        filled = 0;
+    }
+    touch_tick();
+    platform::EventLock hold(g_lock);
+    j.pool[record].count = static_cast<int32_t>(filled);
+    write_out(display);
+}
+
+void worker(void*) {
+    Job& j = g_job;
+    unsigned display;
+    touch_tick();
+    {
+        platform::EventLock hold(g_lock);
+        display = ++j.numbered;
+        write_out(display);
+    }
+    for (;;) {
+        std::optional<Segment> segment;
+        {
+            platform::EventLock hold(g_lock);
+            segment = take_segment();
+            if (!segment) {
+                if (!j.completed && j.pool.head() == j.pool.current()) complete();
+                break;
+            }
+            if (j.launched < settings().threads) start_worker();
+        }
+        divide(*segment, display);
+    }
+    --j.live_workers;
+}
+
+// Strict digits, so that a number too large for 32 bits cannot wrap into range.
+std::optional<uint32_t> parse_u32(const char* text) {
+    uint64_t value = 0;
+    size_t digits = 0;
+    for (; text[digits] >= '0' && text[digits] <= '9'; ++digits) {
+        if (digits == 10) return std::nullopt;
+        value = value * 10 + static_cast<uint64_t>(text[digits] - '0');
+    }
+    if (digits == 0 || text[digits] != '\0' || value > UINT32_MAX) return std::nullopt;
+    return static_cast<uint32_t>(value);
+}
+
+// Reads the record into the current record's start, the entries written and the saved time.
+uint32_t read_record() {
+    Job& j = g_job;
+    const TableLayout& layout = *j.layout;
+    char line[kLineBuffer];
+    char start_line[kLineBuffer] = "";
+    char count_line[kLineBuffer] = "";
+    uint32_t saved_time = 0;
+    while (j.breakpoint.next_line(line)) {
+        if (const char* value = match_key(line, "file=")) {
+            if (std::strcmp(value, layout.data_file) != 0) fail(vorpane::texts::kBreakpointNameMismatch, layout.data_file);
+        } else if (const char* start_text = match_key(line, "i=")) {
+            const std::optional<uint32_t> start = parse_u32(start_text);
+            // The head always starts at an odd number from 65535 on, below the last candidate.
+            if (!start || *start % 2 == 0 || *start < kFirstStart || *start >= kLargestPrime32) {
+                fail(vorpane::texts::kBreakpointValueMismatch, line);
+            }
+            j.pool[j.pool.current()].start = *start;
+            std::strcpy(start_line, line);
+        } else if (const char* count_text = match_key(line, "c=")) {
+            const std::optional<uint32_t> count = parse_u32(count_text);
+            if (!count || *count > layout.entries) fail(vorpane::texts::kBreakpointValueMismatch, line);
+            j.written = *count;
+            std::strcpy(count_line, line);
+        } else if (const char* time_text = match_key(line, "t=")) {
+            saved_time = parse_decimal(time_text, 12);
+        } else {
+            fail(vorpane::texts::kUnknownParameter, line);
+        }
+    }
+    // Entries exist exactly when the head has moved past the first start.
+    if ((j.written == 0) != (j.pool[j.pool.current()].start == kFirstStart)) {
+        fail(vorpane::texts::kBreakpointValueMismatch, count_line[0] != '\0' ? count_line : start_line);
+    }
+    return saved_time;
+}
+
+void open_data_file() {
+    Job& j = g_job;
+    const char* name = j.layout->data_file;
+    if (j.written == 0) {
+        if (!j.data.open(name, platform::OpenMode::create_write)) fail(vorpane::texts::kFailCreatingFile, name);
+        return;
+    }
+    if (!j.data.open(name, platform::OpenMode::update)) fail(vorpane::texts::kFailOpeningFile, name);
+    const int64_t length = j.data.size();
+    const int64_t counted = int64_t{j.written} * 4;
+    if (length < counted) {
+        fail(texts::kDataShorterThanRecord, name, static_cast<unsigned long long>(length < 0 ? 0 : length), j.written);
+    }
+    // The last counted entry must lie at or below the head's start, or the record belongs to other data.
+    uint32_t last = 0;
+    if (!j.data.read_at(counted - 4, &last, sizeof last)) fail(vorpane::texts::kFailOpeningFile, name);
+    if (last < kFirstTableEntry || last > j.pool[j.pool.current()].start) {
+        fail(texts::kDataShorterThanRecord, name, static_cast<unsigned long long>(length), j.written);
+    }
+    if (!j.data.seek(counted)) fail(vorpane::texts::kFailSeekingFile, name);
+    // Bytes past the counted entries are rewritten anyway; dropping them keeps the length honest.
+    if (!j.data.truncate_here()) fail(vorpane::texts::kFailWritingFile, name);
+}
+
+// Looks at an existing data file; true when it is complete and the job has nothing to do.
+bool already_complete(const TableLayout& layout) {
+    switch (test_completeness(layout)) {
+        case Completeness::missing: say(Route::print, texts::kFileNotFound, layout.data_file); break;
+        case Completeness::shorter: say(Route::print, texts::kUncompletedFile, layout.data_file); break;
+        case Completeness::longer:
+            say(Route::log_and_print, texts::kWrongLength, layout.data_file);
+            std::ignore = platform::remove_file(layout.data_file);  // a fresh job truncates it anyway
+            break;
+        case Completeness::wrong_last_entry:
+            say(Route::log_and_print, texts::kWrongData, layout.data_file);
+            std::ignore = platform::remove_file(layout.data_file);
+            break;
+        case Completeness::complete: say(Route::print, texts::kAlreadyExists, layout.data_file); return true;
+    }
+    return false;
+}
+}  // namespace
+
+void set_after_data_write(AfterDataWrite hook) { g_after_data_write = hook; }
+
+void run_table_job(const TableLayout& layout) {
+    if (already_complete(layout)) return;
+    say(Route::print, texts::kCalculating);
+
+    Job& j = g_job;
+    j.layout = &layout;
+    const Sieve32Variant variant = best_sieve32();
+    j.sieve = variant.sieve;
+    j.divisors = layout.primes_only ? &prime_divisors32() : &factor_divisors32();
+    // The buffers may take what the loaded table fills later, and no more.
+    j.pool.reset(static_cast<uint32_t>(layout.entries / kRecordEntries), kFirstStart);
+    j.written = 0;
+    j.launched = j.numbered = j.prime_count_used = 0;
+    j.completed = false;
+
+    uint32_t saved_time = 0;
+    if (j.breakpoint.open_for_resume(layout.breakpoint_file)) {
+        saved_time = read_record();
+        say(Route::log, texts::kLastBreakPoint, layout.data_file, j.pool[j.pool.current()].start * percent_scale(),
+            saved_time * 0.001);
+    }
+    open_data_file();
+
+    j.origin = platform::tick_ms() - saved_time;
+    j.last_tick = platform::tick_ms();
+    {
+        platform::EventLock hold(g_lock);
+        start_worker();
+        if (j.launched == 0) fail(texts::kFailStartingThread);
+    }
+    g_done.wait();
+    // The other workers are on their way out; a later job in this process must not meet them.
+    while (j.live_workers.load() != 0) platform::sleep_ms(1);
+}
+
+}  // namespace vorpane::tables

@@ -1,0 +1,47 @@
+// texts.hpp: the message pairs of the table job and of loading or opening a table file (Chinese,
+// then English). The file pairs shared with other jobs are in framework/texts.hpp.
+#pragma once
+
+#include "framework/messages.hpp"
+
+namespace vorpane::tables::texts {
+
+// Looking at an existing data file before the job.
+inline constexpr MessagePair kFileNotFound{"文件'%s'找不到", "File '%s' not found"};
+inline constexpr MessagePair kUncompletedFile{"文件'%s'未完全生成", "Uncompleted file '%s'"};
+inline constexpr MessagePair kWrongLength{"文件'%s'长度不对", "Wrong length of file '%s'"};
+inline constexpr MessagePair kWrongData{"文件'%s'数据不对", "Wrong data in file '%s'"};
+inline constexpr MessagePair kAlreadyExists{"文件'%s'已存在", "File '%s' already exist"};
+
+// The job itself.
+inline constexpr MessagePair kCalculating{"求32位质数...", "Calculating 32bit primes ..."};
+inline constexpr MessagePair kLastBreakPoint{"上次断点：写入文件'%s'，%5.2f %%，耗时%12.3f 秒",
+                                             "Last break point: write to file '%s', progress %5.2f %%, time "
+                                             "usage %12.3f seconds"};
+inline constexpr MessagePair kFinished{"完成数据准备，写入文件'%s'结束，总耗时%12.3f 秒",
+                                       "Calculating 32bit primes OK, finish writing file '%s', total time usage "
+                                       "%12.3f seconds"};
+// A record may count entries whose bytes never reached the disk; writing on at 4 x c would leave a
+// hole of zeros in the table, so the job refuses instead.
+inline constexpr MessagePair kDataShorterThanRecord{
+    "上次断点：文件'%s'只有%llu字节，少于记录的%u个数据",
+    "Last break point: file '%s' holds only %llu bytes, less than the %u entries recorded"};
+// Reached only if the bookkeeping lost entries: the break-point file stays for a later look.
+inline constexpr MessagePair kIncompleteEnd{"数据准备结束时文件'%s'只有%u个数据，应为%u个",
+                                            "Table job ended with file '%s' holding %u entries, expected %u"};
+
+// Without a first worker the job would wait for ever.
+inline constexpr MessagePair kFailStartingThread{"启动工作线程失败", "Fail starting worker thread"};
+
+// Presence check of the 64-bit drivers.
+inline constexpr MessagePair kPrimesFileMissing{"找不到32位质数文件'%s'", "32bit primes file '%s' not found"};
+inline constexpr MessagePair kFactorFileMissing{"找不到32位因子文件'%s'", "32bit factor file '%s' not found"};
+
+// Loading and opening.
+inline constexpr MessagePair kGettingPrimes{"取32位质数...", "Getting 32bit primes ..."};
+inline constexpr MessagePair kGettingFactors{"取32位因子...", "Getting 32bit factors ..."};
+inline constexpr MessagePair kWrongDataLength{"文件'%s'长度不对", "Wrong data length of file '%s'"};
+inline constexpr MessagePair kFailLoading{"载入文件'%s'出错", "Fail loading file '%s'"};
+inline constexpr MessagePair kLoadTime{"读取文件'%s'，耗时%12.3f 秒", "Load file '%s', time usage %12.3f seconds"};
+
+}  // namespace vorpane::tables::texts
