@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,13 +16,13 @@ namespace {
 
 class SharedRecord : public TableFolder, public ::testing::WithParamInterface<std::vector<std::string>> {};
 
-// Near 10^15 a prime costs calvorl about 1.6 x 10^7 divisions and the low-memory programs a read of
-// the first slice per candidate, so each of them is cut off well before the interval is done.
+// Near 10^17 a prime costs calvorl about 1.6 x 10^8 divisions and the low-memory programs a read of
+// the first slices per candidate, so each of them is cut off well before the interval is done.
 TEST_P(SharedRecord, EachProgramResumesTheRecordOfThePreviousOne) {
     const std::vector<std::string> chain = GetParam();
     // One thread: primes come out in descending order, so a resumed run must continue below the
     // smallest prime of the run before it.
-    const Config config{1000000000000000ull, 1000000000006000ull, 1, 1};
+    const Config config{100000000000000000ull, 100000000000004000ull, 1, 1};
     configure(config);
     std::set<uint64_t> listed;
     uint64_t lowest = config.maximum + 1;
@@ -43,6 +44,8 @@ TEST_P(SharedRecord, EachProgramResumesTheRecordOfThePreviousOne) {
             lowest = lines[i].prime;
             listed.insert(lines[i].prime);
         }
+        std::cout << chain[stage] << (result.killed ? " cut off" : " completed") << " after listing "
+                  << lines.size() - before << " primes\n";
         if (!result.killed) break;
         // The record the next program starts from.
         EXPECT_TRUE(std::filesystem::exists(dir / "calvorl.chk"));

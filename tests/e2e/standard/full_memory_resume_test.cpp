@@ -17,19 +17,29 @@ class CutOff : public TableFolder, public ::testing::WithParamInterface<std::tup
 
 TEST_P(CutOff, ResumedRunsTogetherListEveryPrime) {
     const auto& [program, group] = GetParam();
-    const Config config{kTop - 299, kTop, 2, group};
+    const Config config{kTop - 1199, kTop, 2, group};
     configure(config);
     const uint64_t seed = std::random_device{}();
     std::cout << "cut-off seed " << seed << "\n";
     std::mt19937_64 random(seed);
     // Cut-offs at random moments, some while the table loads, most while primes are being proved.
-    for (int cut = 0; cut < 3; ++cut) {
-        const auto after = std::chrono::milliseconds(500 + random() % 3000);
+    int cuts = 0;
+    bool completed = false;
+    // The factor table takes about twice as long to load and to run through.
+    const unsigned scale = program == "calvor" ? 1 : 2;
+    for (; cuts < 3 && !completed; ++cuts) {
+        const auto after = std::chrono::milliseconds(scale * (500 + random() % 2500));
         const RunResult result = run_until_killed(dir, {program_path(program), "-f", "c.ini"}, after);
-        if (!result.killed) break;
+        if (!result.killed) {
+            ASSERT_EQ(result.status, 0) << result.output;
+            completed = true;
+        }
     }
-    const RunResult last = run(program);
-    ASSERT_EQ(last.status, 0) << last.output;
+    std::cout << cuts - completed << " cut-offs, " << prime_lines().size() << " prime lines before the last run\n";
+    if (!completed) {
+        const RunResult last = run(program);
+        ASSERT_EQ(last.status, 0) << last.output;
+    }
     EXPECT_FALSE(std::filesystem::exists(dir / (program + ".chk")));
     std::set<uint64_t> listed;
     for (const PrimeLine& line : prime_lines()) listed.insert(line.prime);
