@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <ostream>
+#include <string>
 
 #include "framework/settings.hpp"
 #include "largedata/profile.hpp"
@@ -17,7 +19,12 @@ namespace {
 struct ShortCase {
     const LowMemoryProfile* profile;
     const char* record;  // content of "calvorl.chk" before the run; nullptr for none
+    std::string layout_name() const { return profile->run.program_name == std::string("calvor_f.exe") ? "calvor_f" : "calvorh_f"; }
 };
+
+void PrintTo(const ShortCase& c, std::ostream* out) {
+    *out << c.profile->layout->data_file << (c.record ? " with a record" : " without a record");
+}
 
 class ShortTableFile : public WorkerTest, public ::testing::WithParamInterface<ShortCase> {};
 
@@ -45,7 +52,10 @@ const char* const kRecord = "file=calvor.txt\r\nth=2\r\nt=7\r\ni=\r\n18446744073
 INSTANTIATE_TEST_SUITE_P(Profiles, ShortTableFile,
                          ::testing::Values(ShortCase{&kStandardLowMemory, nullptr},
                                            ShortCase{&largedata::kLargeDataLowMemory, nullptr},
-                                           ShortCase{&kStandardLowMemory, kRecord}));
+                                           ShortCase{&kStandardLowMemory, kRecord}),
+                         [](const auto& case_info) {
+                             return std::string(case_info.param.layout_name()) + (case_info.param.record ? "_with_record" : "");
+                         });
 
 }  // namespace
 }  // namespace vorpane::standard::test
