@@ -61,7 +61,7 @@ void fail_in_both_languages(MessagePair pair, ...) {
     va_start(arguments, pair);
     form(pair, arguments);
     va_end(arguments);
-    emit(Route::log_and_print);
+    emit(Route::log_and_print);  // the whole pair, whatever the configuration said
     end_process(1);
 }
 

@@ -15,8 +15,9 @@
 namespace vorpane {
 
 namespace {
-platform::AutoResetEvent g_lock{true};
-platform::AutoResetEvent g_done{false};
+// Never destroyed: the last worker may still be returning from set() while main returns.
+platform::AutoResetEvent& g_lock = *new platform::AutoResetEvent(true);
+platform::AutoResetEvent& g_done = *new platform::AutoResetEvent(false);
 
 // The largest candidate of the class of `position` (odd, stepping by `step`) not above maximum, or 0.
 uint64_t clamp_into_range(uint64_t position, uint64_t step, uint64_t maximum) {

@@ -12,4 +12,8 @@ namespace vorpane::tables {
 using AfterDataWrite = void (*)(uint32_t entries_in_file);
 void set_after_data_write(AfterDataWrite hook);
 
+// Caps the records of the pool (0: the memory of the later table), so that tests reach the paths of
+// a starved pool: the head owner writing its own buffer, the others waiting for free records.
+void set_pool_records(uint32_t records);
+
 }  // namespace vorpane::tables

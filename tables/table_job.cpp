@@ -47,6 +47,7 @@ Job g_job;
 platform::AutoResetEvent g_lock{true};
 platform::AutoResetEvent g_done{false};
 AfterDataWrite g_after_data_write = nullptr;
+uint32_t g_pool_records = 0;
 
 uint32_t elapsed() { return g_job.last_tick.load() - g_job.origin; }
 void touch_tick() { g_job.last_tick = platform::tick_ms(); }
@@ -314,6 +315,7 @@ bool already_complete(const TableLayout& layout) {
 }  // namespace
 
 void set_after_data_write(AfterDataWrite hook) { g_after_data_write = hook; }
+void set_pool_records(uint32_t records) { g_pool_records = records; }
 
 void run_table_job(const TableLayout& layout) {
     if (already_complete(layout)) return;
@@ -325,7 +327,8 @@ void run_table_job(const TableLayout& layout) {
     j.sieve = variant.sieve;
     j.divisors = layout.primes_only ? &prime_divisors32() : &factor_divisors32();
     // The buffers may take what the loaded table fills later, and no more.
-    j.pool.reset(static_cast<uint32_t>(layout.entries / kRecordEntries), kFirstStart);
+    const auto records = static_cast<uint32_t>(layout.entries / kRecordEntries);
+    j.pool.reset(g_pool_records >= 2 && g_pool_records < records ? g_pool_records : records, kFirstStart);
     j.written = 0;
     j.launched = j.numbered = j.prime_count_used = 0;
     j.completed = false;

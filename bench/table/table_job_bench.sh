@@ -2,7 +2,7 @@
 # table_job_bench.sh: times both whole table jobs with threads=2 in a scratch folder (wall clock and
 # CPU time; on a shared machine the CPU time is the steadier figure). Usage: table_job_bench.sh JOB
 set -eu
-job=$1
+job=$(realpath "$1")
 folder=$(mktemp -d /tmp/vorpane-table-bench-XXXXXX)
 trap 'rm -rf "$folder"' EXIT
 cd "$folder"

@@ -6,6 +6,18 @@ namespace vorpane::kernel::portable {
 
 namespace {
 inline bool properly_divides(uint64_t c, uint64_t d) { return c % d == 0 && d < c; }
+// One divisor against every occupied slot in slot order; a dropped slot takes the last candidate
+// and is tested again with the same divisor.
+uint32_t drop_divisible(uint64_t* slots, uint32_t count, uint64_t d) {
+    for (uint32_t s = 0; s < count;) {
+        if (properly_divides(slots[s], d)) {
+            slots[s] = slots[--count];
+        } else {
+            ++s;
+        }
+    }
+    return count;
+}
 }  // namespace
 
 size_t first_divisor(uint64_t c, const uint32_t* table, size_t from, size_t to) {
@@ -16,16 +28,7 @@ size_t first_divisor(uint64_t c, const uint32_t* table, size_t from, size_t to) 
 }
 
 uint32_t divide_group(uint64_t* slots, uint32_t count, const uint32_t* table, size_t from, size_t to) {
-    for (size_t i = from; i < to && count > 0; ++i) {
-        const uint64_t d = table[i];
-        for (uint32_t s = 0; s < count;) {
-            if (properly_divides(slots[s], d)) {
-                slots[s] = slots[--count];
-            } else {
-                ++s;
-            }
-        }
-    }
+    for (size_t i = from; i < to && count > 0; ++i) count = drop_divisible(slots, count, table[i]);
     return count;
 }
 
@@ -37,15 +40,7 @@ uint32_t first_odd_divisor(uint64_t c, uint32_t from, uint32_t to) {
 }
 
 uint32_t divide_group_odd(uint64_t* slots, uint32_t count, uint32_t from, uint32_t to) {
-    for (uint64_t d = from; d <= to && count > 0; d += 2) {
-        for (uint32_t s = 0; s < count;) {
-            if (properly_divides(slots[s], d)) {
-                slots[s] = slots[--count];
-            } else {
-                ++s;
-            }
-        }
-    }
+    for (uint64_t d = from; d <= to && count > 0; d += 2) count = drop_divisible(slots, count, d);
     return count;
 }
 

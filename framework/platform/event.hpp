@@ -20,11 +20,11 @@ public:
         signalled_ = false;
     }
 
+    // Notifies while holding the mutex, so a waiter cannot return (and its owner destroy the event)
+    // before this call is done with the condition variable.
     void set() {
-        {
-            std::lock_guard guard(mutex_);
-            signalled_ = true;
-        }
+        std::lock_guard guard(mutex_);
+        signalled_ = true;
         changed_.notify_one();
     }
 

@@ -1,7 +1,7 @@
 // table_job.cpp: runs the table job the way a table-using calculator does before its 64-bit job:
 // "vorpane_table_job prime|factor -f config.ini". For tests and benchmarks.
 // VORPANE_KILL_AT_WRITE=n ends the process with SIGKILL right after the n-th write to the data file,
-// before the break-point record that counts it.
+// before the break-point record that counts it. VORPANE_TABLE_POOL_RECORDS=n caps the segment records.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +34,9 @@ int main(int argc, char** argv) {
     if (const char* kill_at = std::getenv("VORPANE_KILL_AT_WRITE")) {
         g_kill_at = std::strtoul(kill_at, nullptr, 10);
         vorpane::tables::set_after_data_write(kill_at_write);
+    }
+    if (const char* records = std::getenv("VORPANE_TABLE_POOL_RECORDS")) {
+        vorpane::tables::set_pool_records(static_cast<uint32_t>(std::strtoul(records, nullptr, 10)));
     }
     vorpane::percent_scale() = 100.0 / vorpane::kLargestPrime32;
     vorpane::tables::run_table_job(prime ? vorpane::tables::kPrimeTable : vorpane::tables::kFactorTable);

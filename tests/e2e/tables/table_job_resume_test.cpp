@@ -129,4 +129,20 @@ TEST_F(TableJobResume, PrimeTablePrefixIsTheSameWithOneOrFourThreads) {
     }
 }
 
+TEST_F(TableJobResume, StarvedPoolKeepsOrderWithoutWaiting) {
+    // Two records and one thread: every full buffer finds no free record while its thread owns the
+    // head, so the thread writes the buffer itself instead of waiting for a write-out that only it
+    // could do.
+    const fs::path fixture = kData / "prime32.dat";
+    ASSERT_TRUE(fs::exists(fixture)) << "needs the table_files fixture";
+    setenv("VORPANE_TABLE_POOL_RECORDS", "2", 1);
+    const auto run = run_job("prime", 1, "40", std::chrono::seconds(25));  // a 30-second wait would show
+    unsetenv("VORPANE_TABLE_POOL_RECORDS");
+    ASSERT_TRUE(run.killed);
+    const std::optional<Record> r = read_record(dir / "prime32.chk", "prime32.dat");
+    ASSERT_TRUE(r.has_value());
+    EXPECT_GE(r->c, 39u * 40000) << "the job got on without waiting";
+    EXPECT_TRUE(same_prefix(dir / "prime32.dat", fixture, uint64_t{r->c} * 4));
+}
+
 }  // namespace

@@ -1,0 +1,76 @@
+// actions.hpp: what each control of the launcher window does, apart from the window itself: the
+// checks, message boxes and commands, in their order. No widget is involved, so every action can
+// be tested with recording fakes of the platform interfaces.
+#pragma once
+
+#include <optional>
+
+#include "launcher/platform.hpp"
+#include "launcher/texts.hpp"
+
+namespace vorpane::launcher {
+
+inline QString qstr(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The three text fields that the window exchanges with its edit boxes and combo box.
+struct Fields {
+    QString config = qstr(texts::kDefaultConfig);
+    QString script;
+    QString mode = qstr(texts::kTestModes[0].text);
+};
+
+enum class Preset { kTest1, kTest2, kTest3, kBatch };
+
+class Actions {
+  public:
+    Actions(QString home, Platform platform);
+
+    const QString& home() const { return home_; }
+    QString bin() const;
+
+    // Opening the window: `draw` is one draw of a time-seeded random generator.
+    void opened(unsigned draw);
+
+    void preset(Preset which);
+    void start_test(const Fields& fields);
+    void start_script(const Fields& fields);
+    // Fill in the default name when the field is empty, then open the file in the editor.
+    void edit_config(Fields& fields);
+    void edit_script(Fields& fields);
+    void view_results();
+    void view_log();
+    void confirmed(const texts::Confirmation& which);
+    void documentation();
+    void about();
+    void online_help();
+    void digest_check();
+
+  private:
+    // The command interpreter, or nothing after telling the user.
+    std::optional<QString> interpreter();
+    // Runs `argv` in a terminal through the interpreter, then leaves an interactive shell open.
+    void run_in_terminal(const QString& shell, const QStringList& argv);
+    bool enter(const QString& folder);
+    void open_in_editor(const QString& name);
+
+    QString home_;
+    Platform platform_;
+};
+
+// What a chosen file contributes to its field: its name without the folder; nothing on cancel.
+std::optional<QString> chosen_name(const QString& chosen_path);
+
+// The program that a test mode text stands for, by exact comparison; nothing for a free text.
+std::optional<QString> mode_program(const QString& mode_text);
+
+// "v20090203".
+QString version_text();
+
+// Script text for "-c": runs the positional parameters as one command, then an interactive shell.
+// Names reach the command only as parameters, never as script text, so shell characters in a name
+// stay part of that name.
+inline constexpr std::string_view kRunThenStay = "\"$@\"; exec \"$0\"";
+
+}  // namespace vorpane::launcher

@@ -1,0 +1,93 @@
+// texts.hpp: the launcher's own words (it speaks Chinese only) and the test modes it offers.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace vorpane::launcher::texts {
+
+inline constexpr std::string_view kProgramName = "Vorpane";
+inline constexpr std::string_view kCaption = "Vorpane 沃潘";
+
+inline constexpr std::string_view kNoInterpreter = "命令行方式访问失败。";
+inline constexpr std::string_view kNoConfigName = "请输入配置文件名。";
+inline constexpr std::string_view kNoMode = "请选择测试模式。";
+inline constexpr std::string_view kNoScriptName = "请输入脚本文件名。";
+// %1: the folder that could not be made current.
+inline constexpr std::string_view kNoFolder = "无法进入文件夹“%1”，没有启动任何程序。";
+
+inline constexpr std::string_view kNoTerminal =
+    "找不到可用的终端程序（x-terminal-emulator、xterm 等），没有启动任何程序。";
+// %1: the command interpreter.
+inline constexpr std::string_view kStartFailed = "无法启动“%1”。";
+
+inline constexpr std::string_view kDefaultConfig = "prime.ini";
+inline constexpr std::string_view kDefaultScript = "test_batch.sh";
+inline constexpr std::string_view kConfigPattern = "*.ini";
+inline constexpr std::string_view kScriptPattern = "*.sh";
+inline constexpr std::string_view kResultFile = "calvor.txt";
+inline constexpr std::string_view kLogFile = "Vorpane.log";
+inline constexpr std::string_view kDigestFile = "md5/md5.txt";
+
+struct TestMode {
+    std::string_view text;     // shown in the combo box
+    std::string_view program;  // started from bin/
+};
+inline constexpr std::array<TestMode, 5> kTestModes{{
+    {"标准模式：calvor.exe", "calvor"},
+    {"标准节约内存模式：calvor_f.exe", "calvor_f"},
+    {"大数据量模式：calvorh.exe", "calvorh"},
+    {"大数据量节约内存模式：calvorh_f.exe", "calvorh_f"},
+    {"小数据量模式：calvorl.exe", "calvorl"},
+}};
+
+// The maker's pages. The suite has no web site of its own yet; these reserved example addresses
+// are the one place to change when it has.
+inline constexpr std::string_view kHomePage = "https://vorpane.example.org/";
+inline constexpr std::string_view kHelpPage = "https://vorpane.example.org/help/";
+inline constexpr std::string_view kDigestPage = "https://vorpane.example.org/md5/";
+inline constexpr std::string_view kMakerLines =
+    "制作：Vorpane 开发组\n"
+    "主页：https://vorpane.example.org/\n"
+    "邮箱：vorpane@example.org";
+
+inline constexpr std::string_view kWelcome =
+    "  欢迎使用 Vorpane 沃潘！\n"
+    "\n"
+    "制作：Vorpane 开发组\n"
+    "主页：https://vorpane.example.org/\n"
+    "邮箱：vorpane@example.org\n"
+    "\n"
+    "如果您觉得这个软件好，请向朋友推荐。\n"
+    "如果您觉得有不足之处，请向我们提意见。\n"
+    "您的支持是我们前进的动力！";
+
+// The version numbers, shown run together as "v20090203".
+inline constexpr std::array<int, 5> kVersion{2009, 0, 2, 0, 3};
+
+inline constexpr std::string_view kDigestNote =
+    "注意：md5.txt 中的校验值与软件放在一起，同样可能被改动。\n"
+    "请到我们的网站核对软件作者发布的校验值：\n"
+    "https://vorpane.example.org/md5/\n"
+    "\n"
+    "在主文件夹中运行 md5sum -c md5/md5.txt 即可逐一校验。";
+
+struct Confirmation {
+    std::string_view question;
+    std::string_view script;  // fixed text, no user input: safe for any interpreter
+    std::string_view done;
+};
+// The scripts avoid shell globs, whose unmatched patterns abort a command in some shells.
+inline constexpr Confirmation kRestoreDefaults{"是否用默认设置替换当前设置？\n（此操作不可撤销）\n",
+                                               "find backup -maxdepth 1 -type f -exec cp -f '{}' . ';'",
+                                               "已经恢复默认设置。"};
+inline constexpr Confirmation kClearBreakPoints{
+    "是否清除所有的程序运行断点？\n（此操作不可撤销）\n",
+    "find . -maxdepth 1 -type f '(' -name '*.chk' -o -name '*.ch_' ')' -delete",
+    "已经清除所有的程序运行断点。"};
+inline constexpr Confirmation kClearLog{"是否清除所有的程序运行日志？\n（此操作不可撤销）\n",
+                                        "rm -f Vorpane.log", "已经清除所有的程序运行日志。"};
+inline constexpr Confirmation kClearResults{"是否清除所有的测试结果？\n（此操作不可撤销）\n",
+                                            "rm -f calvor.txt", "已经清除所有的测试结果。"};
+
+}  // namespace vorpane::launcher::texts

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the suite with a sanitizer (address: ASan+UBSan; thread: TSan) in build-<kind>/ and runs the
+# unit tests and the end-to-end tests on small intervals (the full-table runs are left to the normal
+# build: under a sanitizer they would take most of an hour).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+kind="${1:-thread}"
+dir="build-$kind"
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORPANE_SANITIZE="$kind" \
+  -DVORPANE_BUILD_LAUNCHER=OFF -DVORPANE_BUILD_BENCH=OFF -DVORPANE_WERROR=ON >/dev/null
+cmake --build "$dir"
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+export ASAN_OPTIONS="detect_leaks=0"
+export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1"
+# Tests that need the real table files or run for minutes are left out here.
+ctest --test-dir "$dir" --output-on-failure -j2 -E "${VORPANE_SANITIZE_EXCLUDE:-table_files|TableFiles|Default|Full|top|around_square}"
