@@ -233,6 +233,8 @@ void print_progress(unsigned k, double percent, bool group_gathered) {
     print_format(format, 13, percent, now - r.origin, k + 1, now - r.last_output.load());
 }
 
+platform::AutoResetEvent& job_lock() { return g_lock; }
+
 void end_worker(unsigned k) {
     RunState& r = run();
     r.thread[k].position.store(0);

@@ -68,6 +68,9 @@ bool next_candidate(uint64_t c, uint64_t& next);
 void output_primes(unsigned k, const uint64_t* primes, std::size_t count);
 // Progress line: two blanks before "+" during division, one blank once a group is gathered.
 void print_progress(unsigned k, double percent, bool group_gathered);
+// The job lock that guards outputs; the low-memory workers also hold it for their positioned reads
+// of the shared table file.
+platform::AutoResetEvent& job_lock();
 // Marks the thread finished; the last thread lists 2 when the interval holds it and sets done.
 void end_worker(unsigned k);
 

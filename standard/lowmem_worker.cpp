@@ -1,0 +1,160 @@
+// lowmem_worker.cpp: single and group mode over the table file, one slice at a time. A pass stops at
+// the first slice that begins above the largest divisor needed (the bound or the square root), so a
+// divisor equal to it is still tried; slices past it are not read at all.
+#include "standard/lowmem_worker.hpp"
+
+#include <algorithm>
+
+#include "framework/kernel/divides.hpp"
+#include "framework/messages.hpp"
+#include "framework/platform/event.hpp"
+#include "framework/run.hpp"
+#include "framework/settings.hpp"
+#include "framework/small_primes.hpp"
+#include "framework/texts.hpp"
+#include "standard/candidates.hpp"
+
+namespace vorpane::standard {
+
+StreamedTable& streamed_table() {
+    static StreamedTable table;
+    return table;
+}
+
+namespace {
+// One slice of the file in the thread's window.
+struct Slice {
+    const uint32_t* entries;
+    uint32_t count;
+};
+
+uint32_t slice_count() {
+    const StreamedTable& t = streamed_table();
+    return (t.entries + t.slice_entries - 1) / t.slice_entries;
+}
+
+// Reads slice s into thread k's window. The positioned read is taken under the job lock, so table
+// reads and outputs of different threads never overlap. A short read ends the run.
+Slice read_slice(unsigned k, uint32_t s) {
+    const StreamedTable& t = streamed_table();
+    const uint64_t first = uint64_t{s} * t.slice_entries;
+    const auto count = static_cast<uint32_t>(std::min<uint64_t>(t.slice_entries, t.entries - first));
+    uint32_t* window = t.windows + uint64_t{k} * t.slice_entries;
+    platform::EventLock guard(job_lock());
+    if (!t.file->read_at(static_cast<int64_t>(first * 4u), window, uint64_t{count} * 4u)) {
+        fail(vorpane::texts::kErrorReadingFile, t.name);
+    }
+    return {window, count};
+}
+
+double slice_percent(uint32_t s) {
+    return (kSmallPrimeCount + static_cast<double>(s) * streamed_table().slice_entries) * percent_scale();
+}
+
+// Entries of the slice not above `largest`.
+uint32_t entries_up_to(const Slice& slice, uint32_t largest) {
+    return static_cast<uint32_t>(std::upper_bound(slice.entries, slice.entries + slice.count, largest) -
+                                 slice.entries);
+}
+
+// Divides c by every entry of the file up to `largest`, slice by slice.
+bool table_divisor_found(unsigned k, uint64_t c, uint32_t largest, bool show_progress) {
+    const uint32_t slices = slice_count();
+    for (uint32_t s = 0; s < slices; ++s) {
+        const Slice slice = read_slice(k, s);
+        if (slice.entries[0] > largest) return false;
+        const uint32_t used = entries_up_to(slice, largest);
+        if (kernel::first_divisor(c, slice.entries, 0, used) != used) return true;
+        if (show_progress) print_progress(k, slice_percent(s), false);
+        if (used < slice.count) return false;  // the next slice begins above `largest`
+    }
+    return false;
+}
+
+void single_mode(unsigned k) {
+    RunState& r = run();
+    ThreadState& t = r.thread[k];
+    const bool show_progress = settings().checkpoint != 0;
+    uint32_t bound = t.n;
+    uint64_t bound_square = t.n_square;
+    uint64_t limit = limit_for(bound_square, r.minimal);
+    uint64_t c = t.position;
+    for (;;) {
+        if (c < r.minimal) return;
+        t.undecided = c;
+        t.position = c;
+        bool composite = !is_candidate(c);
+        if (!composite && c <= limit && bound > 1) {
+            // Lowering by two keeps the bound odd, so every record stays resumable by all three
+            // calculators that share "calvorl.chk"; an odd candidate below the old square has no odd
+            // factor between the two bounds.
+            const uint64_t old_square = bound_square;
+            bound -= 2;
+            bound_square = uint64_t{bound} * bound;
+            limit = limit_for(bound_square, r.minimal);
+            t.n = bound;
+            t.n_square = bound_square;
+            composite = c == old_square;
+        }
+        if (!composite) composite = has_small_divisor(c);
+        if (!composite) {
+            const uint32_t largest = std::min(bound, integer_sqrt(c));
+            if (largest > kLargestSmallPrime) composite = table_divisor_found(k, c, largest, show_progress);
+        }
+        if (!composite) output_primes(k, &c, 1);
+        if (!next_candidate(c, c)) return;
+    }
+}
+
+// Divides the group by every entry of the file up to `largest`, slice by slice.
+uint32_t divide_group_by_slices(unsigned k, uint64_t* slots, uint32_t count, uint32_t largest, bool show_progress) {
+    const uint32_t slices = slice_count();
+    for (uint32_t s = 0; s < slices && count > 0; ++s) {
+        const Slice slice = read_slice(k, s);
+        if (slice.entries[0] > largest) break;
+        const uint32_t used = entries_up_to(slice, largest);
+        count = kernel::divide_group(slots, count, slice.entries, 0, used);
+        if (count > 0 && show_progress) print_progress(k, slice_percent(s), false);
+        if (used < slice.count) break;
+    }
+    return count;
+}
+
+void group_mode(unsigned k) {
+    const RunState& r = run();
+    const uint32_t group = settings().group;
+    const bool show_progress = settings().checkpoint != 0;
+    uint64_t* slots = group_slots(k, group);
+    uint64_t c = r.thread[k].position;
+    if (c < r.minimal) return;
+    for (;;) {
+        const Gathered gathered = gather_group(k, c, slots, group);
+        if (gathered.count == 0) return;
+        // The percentage of the gathering line only says where the group stands; every group is
+        // divided from the file's first slice.
+        if (show_progress) {
+            const double from = gathered.full ? kSmallPrimeCount : 0;
+            print_progress(k, from * percent_scale(), true);
+        }
+        uint32_t count = gathered.count;
+        const uint32_t largest = integer_sqrt(largest_of(slots, count));
+        if (largest > kLargestSmallPrime) count = divide_group_by_slices(k, slots, count, largest, show_progress);
+        if (count > 0) output_primes(k, slots, count);
+        if (!gathered.full || !next_candidate(c, c)) return;
+    }
+}
+}  // namespace
+
+void lowmem_worker_thread(void*) {
+    const unsigned k = begin_worker(lowmem_worker_thread);
+    if (run().thread[k].position != 0) {
+        if (settings().group > 1) {
+            group_mode(k);
+        } else {
+            single_mode(k);
+        }
+    }
+    end_worker(k);
+}
+
+}  // namespace vorpane::standard

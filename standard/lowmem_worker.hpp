@@ -1,0 +1,25 @@
+// lowmem_worker.hpp: the trial-division worker of the low-memory calculators: the small primes in
+// memory, the table file read slice by slice into a window of the thread's own.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/platform/file.hpp"
+
+namespace vorpane::standard {
+
+// Filled by the driver before the workers start; tests hand the worker a small file of their own.
+struct StreamedTable {
+    platform::File* file = nullptr;  // open for reading, shared by all threads
+    const char* name = "";           // named in "Error reading file '%s'"
+    uint32_t entries = 0;            // entries of the file (the small primes not included)
+    uint32_t slice_entries = 0;      // entries per slice and per window
+    uint32_t* windows = nullptr;     // slice_entries per thread
+};
+
+StreamedTable& streamed_table();
+
+// Thread entry: takes its number, starts the next thread, examines its class of candidates.
+void lowmem_worker_thread(void* ignored);
+
+}  // namespace vorpane::standard

@@ -1,0 +1,73 @@
+// low_memory_run_test.cpp: calvor_f and calvorh_f end to end with the real table files: the 97 primes
+// of the default interval, intervals at every magnitude against coreutils factor, threads and groups.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "tests/e2e/standard/table_run.hpp"
+
+namespace vorpane::e2e {
+namespace {
+
+class DefaultInterval : public TableFolder, public ::testing::WithParamInterface<std::string> {};
+
+// In groups the file is read once per group instead of once per candidate; the primes, their threads
+// and the divisions are those of a single-mode run.
+TEST_P(DefaultInterval, ListsTheSameNinetySevenPrimesAsCalvor) {
+    const std::string program = GetParam();
+    const Config config{kDefaultMinimal, kTop, 2, 256};
+    configure(config);
+    const RunResult result = run(program);
+    ASSERT_EQ(result.status, 0) << result.output;
+    const auto lines = prime_lines();
+    ASSERT_EQ(lines.size(), 97u);
+    expect_exact_run(config, lines, false);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const PrimeLine& l) { return l.thread == 1; }), 47);
+    EXPECT_FALSE(std::filesystem::exists(dir / "calvorl.chk"));
+    EXPECT_NE(read_file(dir / "calvor.txt").find("\r\n" + program + ".exe (group=256, threads=2) >>> "),
+              std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, DefaultInterval, ::testing::Values("calvor_f", "calvorh_f"));
+
+struct IntervalCase {
+    const char* name;
+    Config config;
+};
+
+void PrintTo(const IntervalCase& c, std::ostream* out) { *out << c.name; }
+
+// In single mode a prime near 2^64 reads the whole table file, so those intervals stay narrow.
+const IntervalCase kIntervals[] = {
+    {"top_one_thread", {kTop - 199, kTop, 1, 1}},
+    {"top_two_threads", {kTop - 199, kTop, 2, 1}},
+    {"top_four_threads_group16", {kTop - 199, kTop, 4, 16}},
+    {"square_of_largest_table_prime_group", {kLargestPrime32Square - 100, kLargestPrime32Square + 100, 2, 4}},
+    {"small_numbers_with_2", {0, 5000, 4, 1}},
+    {"small_numbers_with_2_group", {5000, 0, 2, 7}},
+    {"table_range_top_group", {kLargestPrime32 - 2000, kLargestPrime32 + 2000, 4, 8}},
+    {"magnitude_1e14_group", {100000000000000ull, 100000000003000ull, 2, 64}},
+};
+
+class Interval : public TableFolder,
+                 public ::testing::WithParamInterface<std::tuple<std::string, IntervalCase>> {};
+
+TEST_P(Interval, ListsExactlyItsPrimes) {
+    const auto& [program, c] = GetParam();
+    configure(c.config);
+    const RunResult result = run(program);
+    ASSERT_EQ(result.status, 0) << result.output;
+    expect_exact_run(c.config, prime_lines(), c.config.group <= 1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "calvorl.chk"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Interval,
+                         ::testing::Combine(::testing::Values("calvor_f", "calvorh_f"), ::testing::ValuesIn(kIntervals)),
+                         [](const auto& case_info) {
+                             return std::get<0>(case_info.param) + "_" + std::get<1>(case_info.param).name;
+                         });
+
+}  // namespace
+}  // namespace vorpane::e2e

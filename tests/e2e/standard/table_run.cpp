@@ -1,0 +1,59 @@
+// table_run.cpp: the shared work folder and checks of the table users' end-to-end tests.
+#include "tests/e2e/standard/table_run.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+namespace vorpane::e2e {
+
+std::string table_file_of(const std::string& program) {
+    return program.rfind("calvorh", 0) == 0 ? "prim32h.dat" : "prime32.dat";
+}
+
+void TableFolder::SetUp() {
+    WorkFolder::SetUp();
+    for (const char* name : {"prime32.dat", "prim32h.dat"}) {
+        std::filesystem::create_symlink(std::filesystem::path(VORPANE_TABLE_DATA) / name, dir / name);
+    }
+}
+
+void TableFolder::configure(const Config& config) {
+    write_file(dir / "c.ini", "language=2\nminimal=" + std::to_string(config.minimal) +
+                                  "\nmaximum=" + std::to_string(config.maximum) +
+                                  "\nthreads=" + std::to_string(config.threads) +
+                                  "\ngroup=" + std::to_string(config.group) + "\n");
+}
+
+RunResult TableFolder::run(const std::string& program) {
+    return run_program(dir, {program_path(program), "-f", "c.ini"});
+}
+
+std::vector<PrimeLine> TableFolder::prime_lines() const {
+    int malformed = 0;
+    auto lines = parse_prime_lines(read_file(dir / "calvor.txt"), &malformed);
+    EXPECT_EQ(malformed, 0);
+    return lines;
+}
+
+void expect_exact_run(const Config& config, const std::vector<PrimeLine>& lines, bool single) {
+    const uint64_t low = std::min(config.minimal, config.maximum);
+    const uint64_t high = std::max(config.minimal, config.maximum);
+    std::vector<uint64_t> listed;
+    for (const PrimeLine& line : lines) listed.push_back(line.prime);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, oracle_primes(low, high)) << "primes of [" << low << ", " << high << "]";
+    // Thread k examines top - 2k, top - 2k - 2T, ...: the class of an odd prime names its thread.
+    const uint64_t top = high % 2 == 1 ? high : high - 1;
+    std::map<unsigned, uint64_t> previous;
+    for (const PrimeLine& line : lines) {
+        if (line.prime == 2) continue;
+        EXPECT_EQ(line.thread, (top - line.prime) / 2 % config.threads + 1) << line.prime;
+        if (single && previous.count(line.thread)) {
+            EXPECT_LT(line.prime, previous[line.thread]);
+        }
+        previous[line.thread] = line.prime;
+    }
+}
+
+}  // namespace vorpane::e2e
