@@ -187,8 +187,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(WorkFolder, SecondRunOnABusyBreakPointFileTouchesNothing) {
-    const uint64_t low = (uint64_t{1} << 50) - 2000;
-    write_file(dir / "c.ini", config(low, low + 2000, 2, 1));
+    // Near 2^64 every prime costs a pass over all odd divisors up to 2^32: the first run is still
+    // busy when the second starts.
+    write_file(dir / "c.ini", config(18446744073709531615ull, 18446744073709551615ull, 2, 1));
     // The first run holds calvorl.chk while it works; a second one in the same folder must refuse.
     const pid_t first = fork();
     if (first == 0) {
