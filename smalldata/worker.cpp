@@ -4,8 +4,8 @@
 #include "smalldata/worker.hpp"
 
 #include <algorithm>
-#include <array>
 
+#include "framework/candidates.hpp"
 #include "framework/kernel/divides.hpp"
 #include "framework/run.hpp"
 #include "framework/settings.hpp"
@@ -15,27 +15,6 @@
 namespace vorpane::smalldata {
 
 namespace {
-// Group slots of all threads: thread k owns [k x group, (k + 1) x group). Allocated with the process.
-std::array<uint64_t, kMaxGroupSlots> g_slots;
-
-
-// Number of small primes p with p x p <= c: the only ones worth trying.
-uint32_t small_primes_needed(uint64_t c) {
-    const SmallPrimeTable& table = small_primes();
-    const uint32_t root = integer_sqrt(c);
-    return static_cast<uint32_t>(std::upper_bound(table.begin(), table.begin() + kSmallPrimeCount, root) -
-                                 table.begin());
-}
-
-bool has_small_divisor(uint64_t c) {
-    const uint32_t needed = small_primes_needed(c);
-    return kernel::first_divisor(c, small_primes().data(), 0, needed) != needed;
-}
-
-uint64_t limit_for(uint64_t n_square, uint64_t minimal) {
-    return std::max(n_square, minimal == 0 ? uint64_t{0} : minimal - 1);
-}
-
 // The next divisor value at which a progress line falls: the smallest d >= from with d mod every = 1.
 uint64_t next_progress_divisor(uint64_t from, uint64_t every) {
     const uint64_t base = (from - 1) / every * every + 1;
@@ -106,36 +85,24 @@ void group_mode(unsigned k) {
     ThreadState& t = r.thread[k];
     const uint32_t group = settings().group;
     const bool show_progress = settings().checkpoint != 0;
-    uint64_t* slots = g_slots.data() + uint64_t{k} * group;
+    uint64_t* slots = group_slots(k, group);
     uint64_t c = t.position;
     if (c < r.minimal) return;
     for (;;) {
-        // Gather: the first candidate of the group is what a record saves for this thread until the
-        // group is decided, so a cut-off never skips the candidates it holds.
-        t.undecided = c;
-        uint32_t count = 0;
-        bool range_left = true;
-        for (;;) {
-            t.position = c;
-            if (is_candidate(c) && !has_small_divisor(c)) slots[count++] = c;
-            if (count == group) break;
-            if (!next_candidate(c, c)) {
-                range_left = false;
-                break;
-            }
-        }
-        if (count == 0) return;
+        const Gathered gathered = gather_group(k, c, slots, group);
+        if (gathered.count == 0) return;
+        uint32_t count = gathered.count;
         if (show_progress) {
-            const uint32_t stopped_at = count == group ? kSmallPrimeGuard : small_primes()[0];
+            // The table value at which the last candidate stopped: the guard when the group filled.
+            const uint32_t stopped_at = gathered.full ? kSmallPrimeGuard : small_primes()[0];
             print_progress(k, stopped_at * percent_scale(), true);
         }
         if (t.n >= kFirstOddDivisor) {
-            const uint64_t largest = *std::max_element(slots, slots + count);
-            const uint32_t last = std::min(t.n.load(), integer_sqrt(largest));
+            const uint32_t last = std::min(t.n.load(), integer_sqrt(largest_of(slots, count)));
             count = divide_by_odd_divisors(k, slots, count, last, show_progress);
         }
         if (count > 0) output_primes(k, slots, count);
-        if (!range_left || !next_candidate(c, c)) return;
+        if (!gathered.full || !next_candidate(c, c)) return;
     }
 }
 }  // namespace

@@ -12,7 +12,7 @@
 #include "framework/settings.hpp"
 #include "framework/small_primes.hpp"
 #include "framework/texts.hpp"
-#include "standard/candidates.hpp"
+#include "framework/candidates.hpp"
 
 namespace vorpane::standard {
 

@@ -9,7 +9,7 @@
 #include "framework/run.hpp"
 #include "framework/settings.hpp"
 #include "framework/small_primes.hpp"
-#include "standard/candidates.hpp"
+#include "framework/candidates.hpp"
 #include "standard/divisor_table.hpp"
 
 namespace vorpane::standard {

@@ -1,5 +1,5 @@
-// candidates.cpp: the small-prime stage shared by the full-memory and low-memory workers.
-#include "standard/candidates.hpp"
+// candidates.cpp: the small-prime stage shared by every 64-bit worker.
+#include "framework/candidates.hpp"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 #include "framework/settings.hpp"
 #include "framework/small_primes.hpp"
 
-namespace vorpane::standard {
+namespace vorpane {
 
 namespace {
 std::array<uint64_t, kMaxGroupSlots> g_slots;
@@ -44,4 +44,4 @@ Gathered gather_group(unsigned k, uint64_t& c, uint64_t* slots, uint32_t group) 
 
 uint64_t largest_of(const uint64_t* slots, uint32_t count) { return *std::max_element(slots, slots + count); }
 
-}  // namespace vorpane::standard
+}  // namespace vorpane

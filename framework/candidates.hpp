@@ -1,10 +1,10 @@
-// candidates.hpp: what both table workers do before the table file's divisors: the small primes up to
-// the candidate's square root, gathering a group of survivors, and the group slots of every thread.
+// candidates.hpp: what every 64-bit worker does before its own divisors: the small primes up to the
+// candidate's square root, gathering a group of survivors, and the group slots of every thread.
 #pragma once
 
 #include <cstdint>
 
-namespace vorpane::standard {
+namespace vorpane {
 
 // Whether a small prime not above the square root of c properly divides it.
 bool has_small_divisor(uint64_t c);
@@ -29,4 +29,4 @@ Gathered gather_group(unsigned k, uint64_t& c, uint64_t* slots, uint32_t group);
 // The largest candidate of a group: the one whose square root bounds the divisors the group needs.
 uint64_t largest_of(const uint64_t* slots, uint32_t count);
 
-}  // namespace vorpane::standard
+}  // namespace vorpane
