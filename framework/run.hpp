@@ -24,6 +24,11 @@ struct RunProfile {
     uint64_t (*n_square)(uint32_t n);  // square of the divisor that n stands for
 };
 
+// The divisor bound of the calculators that share "calvorl.chk": an odd value up to 4294967291,
+// standing for itself.
+inline bool bound_acceptable(uint32_t n) { return n % 2 == 1 && n <= 4294967291u; }
+inline uint64_t bound_square(uint32_t n) { return uint64_t{n} * n; }
+
 // One per worker thread, on its own cache line: the thread writes it, record writers read it.
 struct alignas(64) ThreadState {
     std::atomic<uint64_t> position{0};   // candidate in hand; 0 once the thread has finished

@@ -25,8 +25,8 @@ inline constexpr standard::LowMemoryProfile kLargeDataLowMemory{
             .announcement = {"求64位质数(大数据量节约内存模式)...",
                              "Calculating 64bit primes (Large data quantity low memory mode) ..."},
             .initial_n = kLargestPrime32,
-            .n_acceptable = standard::bound_acceptable,
-            .n_square = standard::bound_square},
+            .n_acceptable = bound_acceptable,
+            .n_square = bound_square},
 };
 
 }  // namespace vorpane::largedata

@@ -15,9 +15,6 @@ inline constexpr uint32_t kFirstOddDivisor = 65523;
 inline constexpr uint32_t kSingleProgressEvery = 134217728;
 inline constexpr uint32_t kGroupProgressEvery = 262144;
 
-inline bool bound_acceptable(uint32_t n) { return n % 2 == 1 && n <= kLargestPrime32; }
-inline uint64_t bound_square(uint32_t n) { return uint64_t{n} * n; }
-
 inline constexpr RunProfile kSmallDataProfile{
     .program_name = "calvorl.exe",
     .breakpoint_name = "calvorl.chk",

@@ -10,6 +10,7 @@
 #include "framework/run.hpp"
 #include "framework/settings.hpp"
 #include "framework/small_primes.hpp"
+#include "framework/worker_loop.hpp"
 #include "smalldata/profile.hpp"
 
 namespace vorpane::smalldata {
@@ -34,37 +35,19 @@ bool odd_divisor_found(unsigned k, uint64_t c, uint32_t last, bool show_progress
     return false;
 }
 
-void single_mode(unsigned k) {
-    RunState& r = run();
-    ThreadState& t = r.thread[k];
-    const bool show_progress = settings().checkpoint != 0;
-    uint32_t bound = t.n;
-    uint64_t bound_square = t.n_square;
-    uint64_t limit = limit_for(bound_square, r.minimal);
-    uint64_t c = t.position;
-    for (;;) {
-        if (c < r.minimal) return;
-        t.undecided = c;
-        t.position = c;
-        bool composite = !is_candidate(c);
-        if (!composite && c <= limit && bound > 1) {
-            // Lowering by two keeps the bound odd, so every record stays resumable.
-            const uint64_t old_square = bound_square;
-            bound -= 2;
-            bound_square = uint64_t{bound} * bound;
-            limit = limit_for(bound_square, r.minimal);
-            t.n = bound;
-            t.n_square = bound_square;
-            composite = c == old_square;
-        }
-        if (!composite) composite = has_small_divisor(c);
-        if (!composite && bound >= kFirstOddDivisor) {
-            const uint32_t last = std::min(bound, integer_sqrt(c));
-            composite = odd_divisor_found(k, c, last, show_progress);
-        }
-        if (!composite) output_primes(k, &c, 1);
-        if (!next_candidate(c, c)) return;
-    }
+uint32_t lower_bound_value(uint32_t n) {
+    // Lowering by two keeps the bound odd, so every record stays resumable.
+    return n > 1 ? n - 2 : n;
+}
+
+bool divisor_found(unsigned k, uint64_t c, uint32_t bound, bool show_progress) {
+    if (has_small_divisor(c)) return true;
+    return bound >= kFirstOddDivisor && odd_divisor_found(k, c, std::min(bound, integer_sqrt(c)), show_progress);
+}
+
+double gathered_percent(bool full) {
+    // The table value at which the last candidate stopped: the guard when the group filled.
+    return (full ? kSmallPrimeGuard : small_primes()[0]) * percent_scale();
 }
 
 // Divides the group by the odd divisors from 65523 to `last`, with progress lines at their divisors.
@@ -80,44 +63,16 @@ uint32_t divide_by_odd_divisors(unsigned k, uint64_t* slots, uint32_t count, uin
     return count;
 }
 
-void group_mode(unsigned k) {
-    RunState& r = run();
-    ThreadState& t = r.thread[k];
-    const uint32_t group = settings().group;
-    const bool show_progress = settings().checkpoint != 0;
-    uint64_t* slots = group_slots(k, group);
-    uint64_t c = t.position;
-    if (c < r.minimal) return;
-    for (;;) {
-        const Gathered gathered = gather_group(k, c, slots, group);
-        if (gathered.count == 0) return;
-        uint32_t count = gathered.count;
-        if (show_progress) {
-            // The table value at which the last candidate stopped: the guard when the group filled.
-            const uint32_t stopped_at = gathered.full ? kSmallPrimeGuard : small_primes()[0];
-            print_progress(k, stopped_at * percent_scale(), true);
-        }
-        if (t.n >= kFirstOddDivisor) {
-            const uint32_t last = std::min(t.n.load(), integer_sqrt(largest_of(slots, count)));
-            count = divide_by_odd_divisors(k, slots, count, last, show_progress);
-        }
-        if (count > 0) output_primes(k, slots, count);
-        if (!gathered.full || !next_candidate(c, c)) return;
-    }
+uint32_t divide_group(unsigned k, uint64_t* slots, uint32_t count, bool, bool show_progress) {
+    const uint32_t bound = run().thread[k].n;  // never changed in group mode
+    if (bound < kFirstOddDivisor) return count;
+    return divide_by_odd_divisors(k, slots, count, std::min(bound, integer_sqrt(largest_of(slots, count))),
+                                  show_progress);
 }
+
+constexpr DivisionSteps kSteps{lower_bound_value, divisor_found, gathered_percent, divide_group};
 }  // namespace
 
-void worker_thread(void*) {
-    const unsigned k = begin_worker(worker_thread);
-    ThreadState& t = run().thread[k];
-    if (t.position != 0) {
-        if (settings().group > 1) {
-            group_mode(k);
-        } else {
-            single_mode(k);
-        }
-    }
-    end_worker(k);
-}
+void worker_thread(void*) { run_worker(worker_thread, kSteps); }
 
 }  // namespace vorpane::smalldata

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "framework/candidates.hpp"
 #include "framework/kernel/divides.hpp"
 #include "framework/messages.hpp"
 #include "framework/platform/event.hpp"
@@ -12,7 +13,7 @@
 #include "framework/settings.hpp"
 #include "framework/small_primes.hpp"
 #include "framework/texts.hpp"
-#include "framework/candidates.hpp"
+#include "framework/worker_loop.hpp"
 
 namespace vorpane::standard {
 
@@ -71,40 +72,22 @@ bool table_divisor_found(unsigned k, uint64_t c, uint32_t largest, bool show_pro
     return false;
 }
 
-void single_mode(unsigned k) {
-    RunState& r = run();
-    ThreadState& t = r.thread[k];
-    const bool show_progress = settings().checkpoint != 0;
-    uint32_t bound = t.n;
-    uint64_t bound_square = t.n_square;
-    uint64_t limit = limit_for(bound_square, r.minimal);
-    uint64_t c = t.position;
-    for (;;) {
-        if (c < r.minimal) return;
-        t.undecided = c;
-        t.position = c;
-        bool composite = !is_candidate(c);
-        if (!composite && c <= limit && bound > 1) {
-            // Lowering by two keeps the bound odd, so every record stays resumable by all three
-            // calculators that share "calvorl.chk"; an odd candidate below the old square has no odd
-            // factor between the two bounds.
-            const uint64_t old_square = bound_square;
-            bound -= 2;
-            bound_square = uint64_t{bound} * bound;
-            limit = limit_for(bound_square, r.minimal);
-            t.n = bound;
-            t.n_square = bound_square;
-            composite = c == old_square;
-        }
-        if (!composite) composite = has_small_divisor(c);
-        if (!composite) {
-            const uint32_t largest = std::min(bound, integer_sqrt(c));
-            if (largest > kLargestSmallPrime) composite = table_divisor_found(k, c, largest, show_progress);
-        }
-        if (!composite) output_primes(k, &c, 1);
-        if (!next_candidate(c, c)) return;
-    }
+uint32_t lower_bound_value(uint32_t n) {
+    // Lowering by two keeps the bound odd, so every record stays resumable by all three calculators
+    // that share "calvorl.chk"; an odd candidate below the old square has no odd factor between the
+    // two bounds.
+    return n > 1 ? n - 2 : n;
 }
+
+bool divisor_found(unsigned k, uint64_t c, uint32_t bound, bool show_progress) {
+    if (has_small_divisor(c)) return true;
+    const uint32_t largest = std::min(bound, integer_sqrt(c));
+    return largest > kLargestSmallPrime && table_divisor_found(k, c, largest, show_progress);
+}
+
+// The percentage of the gathering line only says where the group stands; every group is divided
+// from the file's first slice.
+double gathered_percent(bool full) { return (full ? kSmallPrimeCount : 0) * percent_scale(); }
 
 // Divides the group by every entry of the file up to `largest`, slice by slice.
 uint32_t divide_group_by_slices(unsigned k, uint64_t* slots, uint32_t count, uint32_t largest, bool show_progress) {
@@ -120,41 +103,14 @@ uint32_t divide_group_by_slices(unsigned k, uint64_t* slots, uint32_t count, uin
     return count;
 }
 
-void group_mode(unsigned k) {
-    const RunState& r = run();
-    const uint32_t group = settings().group;
-    const bool show_progress = settings().checkpoint != 0;
-    uint64_t* slots = group_slots(k, group);
-    uint64_t c = r.thread[k].position;
-    if (c < r.minimal) return;
-    for (;;) {
-        const Gathered gathered = gather_group(k, c, slots, group);
-        if (gathered.count == 0) return;
-        // The percentage of the gathering line only says where the group stands; every group is
-        // divided from the file's first slice.
-        if (show_progress) {
-            const double from = gathered.full ? kSmallPrimeCount : 0;
-            print_progress(k, from * percent_scale(), true);
-        }
-        uint32_t count = gathered.count;
-        const uint32_t largest = integer_sqrt(largest_of(slots, count));
-        if (largest > kLargestSmallPrime) count = divide_group_by_slices(k, slots, count, largest, show_progress);
-        if (count > 0) output_primes(k, slots, count);
-        if (!gathered.full || !next_candidate(c, c)) return;
-    }
+uint32_t divide_group(unsigned k, uint64_t* slots, uint32_t count, bool, bool show_progress) {
+    const uint32_t largest = integer_sqrt(largest_of(slots, count));
+    return largest > kLargestSmallPrime ? divide_group_by_slices(k, slots, count, largest, show_progress) : count;
 }
+
+constexpr DivisionSteps kSteps{lower_bound_value, divisor_found, gathered_percent, divide_group};
 }  // namespace
 
-void lowmem_worker_thread(void*) {
-    const unsigned k = begin_worker(lowmem_worker_thread);
-    if (run().thread[k].position != 0) {
-        if (settings().group > 1) {
-            group_mode(k);
-        } else {
-            single_mode(k);
-        }
-    }
-    end_worker(k);
-}
+void lowmem_worker_thread(void*) { run_worker(lowmem_worker_thread, kSteps); }
 
 }  // namespace vorpane::standard

@@ -30,11 +30,6 @@ struct LowMemoryProfile {
     RunProfile run;
 };
 
-// Divisor bounds stay odd: records of all three calculators that share "calvorl.chk" must be accepted
-// by each other.
-inline bool bound_acceptable(uint32_t n) { return n % 2 == 1 && n <= kLargestPrime32; }
-inline uint64_t bound_square(uint32_t n) { return uint64_t{n} * n; }
-
 inline constexpr FullMemoryProfile kStandard{
     .layout = &tables::kPrimeTable,
     .run = {.program_name = "calvor.exe",

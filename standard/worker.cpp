@@ -9,6 +9,7 @@
 #include "framework/run.hpp"
 #include "framework/settings.hpp"
 #include "framework/small_primes.hpp"
+#include "framework/worker_loop.hpp"
 #include "framework/candidates.hpp"
 #include "standard/divisor_table.hpp"
 
@@ -29,7 +30,7 @@ size_t entries_needed(const DivisorTable& table, size_t end, uint64_t c) {
 size_t next_mark(size_t from, size_t every) { return (from + every - 1) / every * every; }
 
 // Divides c by table[0, to) in pieces that end at the progress indices.
-bool divisor_found(unsigned k, uint64_t c, size_t to, bool show_progress) {
+bool divisor_found_up_to(unsigned k, uint64_t c, size_t to, bool show_progress) {
     const DivisorTable& table = divisor_table();
     size_t from = 0;
     while (from < to) {
@@ -42,36 +43,17 @@ bool divisor_found(unsigned k, uint64_t c, size_t to, bool show_progress) {
     return false;
 }
 
-void single_mode(unsigned k) {
-    RunState& r = run();
-    ThreadState& t = r.thread[k];
-    const DivisorTable& table = divisor_table();
-    const bool show_progress = settings().checkpoint != 0;
-    uint32_t n = t.n;
-    uint64_t n_square = t.n_square;
-    uint64_t limit = limit_for(n_square, r.minimal);
-    uint64_t c = t.position;
-    for (;;) {
-        if (c < r.minimal) return;
-        t.undecided = c;
-        t.position = c;
-        bool composite = !is_candidate(c);
-        if (!composite && c <= limit && n > 0) {
-            // One entry per candidate: the candidates fall by at most one step, so n keeps up with the
-            // square root from above and a record's n always covers its saved position.
-            const uint64_t old_square = n_square;
-            --n;
-            n_square = index_square(n);
-            limit = limit_for(n_square, r.minimal);
-            t.n = n;
-            t.n_square = n_square;
-            composite = c == old_square;
-        }
-        if (!composite) composite = divisor_found(k, c, entries_needed(table, size_t{n} + 1, c), show_progress);
-        if (!composite) output_primes(k, &c, 1);
-        if (!next_candidate(c, c)) return;
-    }
+uint32_t lower_index(uint32_t n) { return n > 0 ? n - 1 : n; }
+
+bool divisor_found(unsigned k, uint64_t c, uint32_t n, bool show_progress) {
+    return divisor_found_up_to(k, c, entries_needed(divisor_table(), size_t{n} + 1, c), show_progress);
 }
+
+// A full group passed the small primes already; one cut short by the interval's end is divided from
+// the start again, which changes nothing but the first progress line.
+size_t group_start(bool full) { return full ? kSmallPrimeCount : 0; }
+
+double gathered_percent(bool full) { return static_cast<double>(group_start(full)) * percent_scale(); }
 
 // Divides the group by table[from, to) in pieces that end at the progress indices.
 uint32_t divide_group_in_pieces(unsigned k, uint64_t* slots, uint32_t count, size_t from, size_t to,
@@ -89,39 +71,15 @@ uint32_t divide_group_in_pieces(unsigned k, uint64_t* slots, uint32_t count, siz
     return count;
 }
 
-void group_mode(unsigned k) {
-    const RunState& r = run();
+uint32_t divide_group(unsigned k, uint64_t* slots, uint32_t count, bool full, bool show_progress) {
     const DivisorTable& table = divisor_table();
-    const uint32_t group = settings().group;
-    const bool show_progress = settings().checkpoint != 0;
-    uint64_t* slots = group_slots(k, group);
-    uint64_t c = r.thread[k].position;
-    if (c < r.minimal) return;
-    for (;;) {
-        const Gathered gathered = gather_group(k, c, slots, group);
-        if (gathered.count == 0) return;
-        // A full group passed the small primes already; one cut short by the interval's end is divided
-        // from the start again, which changes nothing but the first progress line.
-        const size_t from = gathered.full ? kSmallPrimeCount : 0;
-        if (show_progress) print_progress(k, static_cast<double>(from) * percent_scale(), true);
-        const size_t to = entries_needed(table, table.size, largest_of(slots, gathered.count));
-        const uint32_t count = divide_group_in_pieces(k, slots, gathered.count, from, to, show_progress);
-        if (count > 0) output_primes(k, slots, count);
-        if (!gathered.full || !next_candidate(c, c)) return;
-    }
+    const size_t to = entries_needed(table, table.size, largest_of(slots, count));
+    return divide_group_in_pieces(k, slots, count, group_start(full), to, show_progress);
 }
+
+constexpr DivisionSteps kSteps{lower_index, divisor_found, gathered_percent, divide_group};
 }  // namespace
 
-void worker_thread(void*) {
-    const unsigned k = begin_worker(worker_thread);
-    if (run().thread[k].position != 0) {
-        if (settings().group > 1) {
-            group_mode(k);
-        } else {
-            single_mode(k);
-        }
-    }
-    end_worker(k);
-}
+void worker_thread(void*) { run_worker(worker_thread, kSteps); }
 
 }  // namespace vorpane::standard

@@ -6,16 +6,13 @@
 #include "tests/fuzz/fuzz_support.hpp"
 
 namespace {
-bool odd_bound(uint32_t n) { return n % 2 == 1 && n <= vorpane::kLargestPrime32; }
-uint64_t square(uint32_t n) { return uint64_t{n} * n; }
-
 constexpr vorpane::RunProfile kProfile{
     .program_name = "fuzz.exe",
     .breakpoint_name = "fuzz.chk",
     .announcement = {"", ""},
     .initial_n = vorpane::kLargestPrime32,
-    .n_acceptable = odd_bound,
-    .n_square = square,
+    .n_acceptable = vorpane::bound_acceptable,
+    .n_square = vorpane::bound_square,
 };
 }  // namespace
 
