@@ -205,23 +205,28 @@ bool next_candidate(uint64_t c, uint64_t& next) {
 
 void output_primes(unsigned k, const uint64_t* primes, std::size_t count) {
     RunState& r = run();
-    {
-        platform::EventLock guard(g_lock);
-        // The tick is read under the lock, so times in the result file never go backwards.
-        const uint32_t now = platform::tick_ms();
-        r.latest_tick = now;
-        const uint32_t elapsed = now - r.origin;
-        if (!r.results.write_primes(primes, count, elapsed, k + 1, now - r.last_output.load())) {
-            fail(texts::kFailWritingFile, kResultFile);
-        }
-        uint64_t next = 0;
-        const uint64_t position = r.thread[k].position.load();
-        if (position == 0 || !next_candidate(position, next)) next = 0;
-        char record[1024];
-        const std::size_t length = format_record(record, sizeof record, k, next, elapsed);
-        std::ignore = r.breakpoint.write_record(std::string_view(record, length));  // a lost record only repeats work
-        r.last_output = now;
+    platform::EventLock guard(g_lock);
+    // The tick is read under the lock, so times in the result file never go backwards.
+    const uint32_t now = platform::tick_ms();
+    r.latest_tick = now;
+    const uint32_t elapsed = now - r.origin;
+    const uint64_t position = r.thread[k].position.load();
+    char record[1024];
+    // First the time: a record that still covers these primes but already holds their elapsed time,
+    // so a cut-off before the lines below are written never lets a resumed run list primes with
+    // times below those already in the file. A lost record write only repeats work.
+    const uint64_t undecided = position == 0 ? 0 : r.thread[k].undecided.load();
+    std::ignore = r.breakpoint.write_record(
+        std::string_view(record, format_record(record, sizeof record, k, undecided, elapsed)));
+    if (!r.results.write_primes(primes, count, elapsed, k + 1, now - r.last_output.load())) {
+        fail(texts::kFailWritingFile, kResultFile);
     }
+    // Then the record that moves past them.
+    uint64_t next = 0;
+    if (position == 0 || !next_candidate(position, next)) next = 0;
+    std::ignore = r.breakpoint.write_record(
+        std::string_view(record, format_record(record, sizeof record, k, next, elapsed)));
+    r.last_output = now;
 }
 
 void print_progress(unsigned k, double percent, bool group_gathered) {
@@ -240,7 +245,10 @@ void end_worker(unsigned k) {
     r.thread[k].position.store(0);
     // Every thread passes here exactly once, so exactly one of them is the last; it alone may list 2
     // and release the driver, which closes the files.
-    if (r.finished_threads.fetch_add(1) + 1 != r.threads) return;
+    // The thread count is read before the count of finished threads is raised, so nothing of this
+    // thread touches the run state after the last one may have released the driver.
+    const uint32_t threads = r.threads;
+    if (r.finished_threads.fetch_add(1) + 1 != threads) return;
     // 2 is the one even prime; the odd classes never reach it, so the last thread lists it.
     if (r.minimal <= 2 && r.maximum >= 2 && !r.two_listed.exchange(true)) {
         const uint64_t two = 2;

@@ -12,5 +12,5 @@ cmake --build "$dir"
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 export ASAN_OPTIONS="detect_leaks=0"
 export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1"
-# Tests that need the real table files or run for minutes are left out here.
-ctest --test-dir "$dir" --output-on-failure -j2 -E "${VORPANE_SANITIZE_EXCLUDE:-table_files|TableFiles|Default|Full|top|around_square}"
+# Tests that need the real table files (label table_files) or run for minutes are left out here.
+ctest --test-dir "$dir" --output-on-failure -j2 -LE table_files -E "${VORPANE_SANITIZE_EXCLUDE:-/top_|around_square}"
