@@ -170,7 +170,7 @@ void run_workers(void (*entry)(void*)) {
     r.origin = now - r.saved_elapsed;
     r.next_thread = 0;
     r.finished_threads = 0;
-    if (!platform::start_thread(entry, nullptr)) fail(texts::kFailCreatingFile, "thread");
+    if (!platform::start_thread(entry, nullptr)) fail(texts::kFailStartingThread);
     g_done.wait();
 }
 
@@ -190,7 +190,7 @@ unsigned begin_worker(void (*entry)(void*)) {
         r.next_thread = k + 1;
         if (!platform::start_thread(entry, nullptr)) {
             platform::EventLock guard(g_lock);
-            fail(texts::kFailCreatingFile, "thread");
+            fail(texts::kFailStartingThread);
         }
     }
     return k;

@@ -25,6 +25,9 @@ inline constexpr MessagePair kFailWritingFile{"写入文件'%s'失败", "Fail wr
 inline constexpr MessagePair kFailSeekingFile{"移动文件指针'%s'失败", "Fail seeking file '%s'"};
 inline constexpr MessagePair kErrorReadingFile{"读取文件'%s'出错", "Error reading file '%s'"};
 
+// Threads.
+inline constexpr MessagePair kFailStartingThread{"启动工作线程失败", "Fail starting worker thread"};
+
 // Break-point files.
 inline constexpr MessagePair kBreakpointNameMismatch{"上次断点：写入文件与当前文件名'%s'不匹配",
                                                      "Last break point: current file name '%s' not match"};

@@ -347,7 +347,7 @@ void run_table_job(const TableLayout& layout) {
     {
         platform::EventLock hold(g_lock);
         start_worker();
-        if (j.launched == 0) fail(texts::kFailStartingThread);
+        if (j.launched == 0) fail(vorpane::texts::kFailStartingThread);
     }
     g_done.wait();
     // The other workers are on their way out; a later job in this process must not meet them.

@@ -30,9 +30,6 @@ inline constexpr MessagePair kDataShorterThanRecord{
 inline constexpr MessagePair kIncompleteEnd{"数据准备结束时文件'%s'只有%u个数据，应为%u个",
                                             "Table job ended with file '%s' holding %u entries, expected %u"};
 
-// Without a first worker the job would wait for ever.
-inline constexpr MessagePair kFailStartingThread{"启动工作线程失败", "Fail starting worker thread"};
-
 // Presence check of the 64-bit drivers.
 inline constexpr MessagePair kPrimesFileMissing{"找不到32位质数文件'%s'", "32bit primes file '%s' not found"};
 inline constexpr MessagePair kFactorFileMissing{"找不到32位因子文件'%s'", "32bit factor file '%s' not found"};
