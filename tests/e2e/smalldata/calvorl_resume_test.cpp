@@ -49,11 +49,14 @@ TEST_P(CutOff, ResumedRunsTogetherListEveryPrime) {
     for (int attempt = 0; attempt < 6 && !completed; ++attempt) {
         const auto after = std::chrono::milliseconds(50 + random() % 900);
         const RunResult run = run_until_killed(dir, {program_path("calvorl"), "-f", "c.ini"}, after);
-        completed = !run.killed;
-        if (completed) {
+        if (!run.killed) {
             ASSERT_EQ(run.status, 0) << run.output;
+            completed = true;
         } else {
             ++cuts;
+            // A kill that lands while the process exits after its final message cuts nothing: the job
+            // was complete and its break-point file deleted, so starting again would be a new job.
+            completed = read_file(dir / "Vorpane.log").find("Calculating 64bit primes OK") != std::string::npos;
         }
     }
     if (!completed) {
