@@ -20,12 +20,10 @@ for build in build build-portable; do
 done
 echo "kernel variant in use: $("$root/build/bench/kernels/bench_kernels" --benchmark_filter=NONE 2>&1 | grep -io 'variant[^,]*' | head -1 || echo unknown)"
 
-seconds() {  # seconds of wall time of "$@", run in the current folder
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1
-  end=$(date +%s.%N)
-  echo "$end - $start" | bc
+seconds() {  # "wall user system" seconds of "$@", run in the current folder
+  local times; times=$(mktemp)
+  /usr/bin/time -o "$times" -f '%e %U %S' "$@" >/dev/null 2>&1
+  cat "$times"; rm -f "$times"
 }
 
 config() {  # config group
@@ -45,7 +43,7 @@ prepare_tables() {  # build: makes sure table-data holds both files, timing thei
       local work; work=$(mktemp -d)
       printf 'threads=2\nshow=0\nminimal=3\nmaximum=3\n' > "$work/t.ini"
       local s; s=$(cd "$work" && seconds "$root/$build/home/bin/$1" -f t.ini)
-      echo "table job $2 ($build): ${s} s"
+      echo "table job $2 ($build): ${s%% *} s"
       mv "$work/$2" "$data/$2"
       rm -rf "$work"
     fi
@@ -64,15 +62,18 @@ run_once() {  # build calculator group -> seconds
 
 for build in build build-portable; do prepare_tables "$build"; done
 
-printf '%-10s %-8s %12s %12s %8s\n' calculator group fast_s portable_s ratio
-for calc in "${calculators[@]}"; do
-  for group in 1 64 256; do
-    fast=$(run_once build "$calc" "$group")
-    slow=$(run_once build-portable "$calc" "$group")
-    printf '%-10s %-8s %12.2f %12.2f %8.1f\n' "$calc" "$group" "$fast" "$slow" "$(echo "$slow / $fast" | bc -l)"
-  done
-done
 if command -v primesieve >/dev/null; then
   s=$(seconds primesieve 18446744073709547520 18446744073709551615 --threads=2 --print)
-  echo "primesieve CLI, default interval, 2 threads: ${s} s"
+  echo "primesieve CLI, default interval, 2 threads: ${s%% *} s"
 fi
+
+# sys_share: the fast run's system time (mostly reading the table file) as a share of its CPU time.
+printf '%-10s %-6s %10s %10s %8s %10s\n' calculator group fast_s portable_s ratio sys_share
+for calc in "${calculators[@]}"; do
+  for group in 1 64 256; do
+    read -r fast fast_user fast_sys < <(run_once build "$calc" "$group")
+    read -r slow _ _ < <(run_once build-portable "$calc" "$group")
+    printf '%-10s %-6s %10.2f %10.2f %8.1f %9.0f%%\n' "$calc" "$group" "$fast" "$slow" \
+      "$(echo "$slow / $fast" | bc -l)" "$(echo "100 * $fast_sys / ($fast_user + $fast_sys + 0.001)" | bc -l)"
+  done
+done
