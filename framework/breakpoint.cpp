@@ -1,6 +1,8 @@
 // breakpoint.cpp: open, read, rewrite and delete a break-point file.
 #include "framework/breakpoint.hpp"
 
+#include <cstring>
+
 #include "framework/messages.hpp"
 #include "framework/texts.hpp"
 
@@ -17,13 +19,21 @@ bool BreakpointFile::open_for_resume(const char* name) {
     return resumed;
 }
 
-bool BreakpointFile::next_line(char* buffer) {
+namespace {
+bool read_whole_line(platform::File& file, char* buffer) {
+    const LineResult line = read_line(file, buffer);
+    return line.terminated && std::strlen(buffer) == line.length;
+}
+}  // namespace
+
+bool BreakpointFile::next_line(char* buffer, bool* whole) {
     if (file_.position() >= size_ - 3) return false;
-    read_line(file_, buffer);
+    const bool arrived_whole = read_whole_line(file_, buffer);
+    if (whole != nullptr) *whole = arrived_whole;
     return true;
 }
 
-bool BreakpointFile::block_line(char* buffer) { return read_line(file_, buffer).terminated; }
+bool BreakpointFile::block_line(char* buffer) { return read_whole_line(file_, buffer); }
 
 bool BreakpointFile::write_record(std::string_view record) {
     char on_disk[1024];

@@ -29,7 +29,12 @@ JobRecord read_job_record(BreakpointFile& file, const TableLayout& layout) {
     char line[kLineBuffer];
     char start_line[kLineBuffer] = "";
     char count_line[kLineBuffer] = "";
-    while (file.next_line(line)) {
+    bool whole = true;
+    while (file.next_line(line, &whole)) {
+        // The record is written whole with a line end after every line; a line cut short (by the end
+        // of the file, or by zeros a crash left) belongs to a cut record, and its number may have lost
+        // digits.
+        if (!whole) fail(texts::kBreakpointValueMismatch, line);
         if (const char* value = match_key(line, "file=")) {
             if (std::strcmp(value, layout.data_file) != 0) fail(texts::kBreakpointNameMismatch, layout.data_file);
         } else if (const char* start_text = match_key(line, "i=")) {

@@ -56,6 +56,40 @@ TEST_F(Breakpoint, LinesOfABlockReportARecordCutInsideIt) {
     EXPECT_STREQ(line, "10");
 }
 
+TEST_F(Breakpoint, LineCutShortByZeroBytesOrTheEndOfTheFileIsNotWhole) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* text;  // as the line reader returns it
+        bool whole;
+    };
+    const Case cases[] = {
+        {"line end", "c=4308\r\nt=1\r\n", "c=4308", true},
+        {"CR only", "c=4308\rt=1\r\n", "c=4308", true},
+        {"end of file", "c=4308", "c=4308", false},
+        {"zeros after the digits", "c=43\0\0\0\0\r\nt=1\r\n"s, "c=43", false},
+        {"zeros only", "\0\0\0\0\0\r\nt=1\r\n"s, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool block : {false, true}) {
+            write("job.chk", c.content);
+            BreakpointFile file;
+            std::ignore = file.open_for_resume("job.chk");
+            char line[kLineBuffer];
+            bool whole = !c.whole;
+            if (block) {
+                whole = file.block_line(line);
+            } else {
+                ASSERT_TRUE(file.next_line(line, &whole));
+            }
+            EXPECT_STREQ(line, c.text);
+            EXPECT_EQ(whole, c.whole) << (block ? "block line" : "next line");
+        }
+    }
+}
+
 TEST_F(Breakpoint, FinishDeletesTheFile) {
     BreakpointFile file;
     std::ignore = file.open_for_resume("job.chk");
