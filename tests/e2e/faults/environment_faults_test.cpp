@@ -144,7 +144,7 @@ protected:
         for (int i = 0; i < 60000 && std::filesystem::exists(file) && std::filesystem::file_size(file) == 0; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        kill(job.pid, SIGSTOP);
+        EXPECT_TRUE(stop_program(job.pid)) << read_file(dir / "output.txt");
         const std::string record = read_file(file);
         if (!set_immutable(file, true)) {
             kill(job.pid, SIGKILL);

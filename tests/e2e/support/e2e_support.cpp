@@ -169,6 +169,24 @@ bool wait_for_lock(int pid, const std::filesystem::path& file, std::chrono::mill
     return false;
 }
 
+bool stop_program(int pid) {
+    kill(pid, SIGSTOP);
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (;;) {
+        if (!running(pid)) return false;
+        bool all_stopped = true;
+        std::error_code error;
+        for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+            const std::string stat = read_file(task.path() / "stat");
+            const size_t close_paren = stat.rfind(')');
+            const char state = close_paren != std::string::npos && close_paren + 2 < stat.size() ? stat[close_paren + 2] : '?';
+            all_stopped = all_stopped && (state == 'T' || state == 't' || state == 'Z' || state == 'X' || state == '?');
+        }
+        if (!error && all_stopped) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 std::string read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;

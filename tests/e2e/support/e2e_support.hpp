@@ -48,6 +48,10 @@ RunResult wait_program(Background& program, std::chrono::milliseconds limit = st
 bool wait_for_lock(int pid, const std::filesystem::path& file,
                    std::chrono::milliseconds limit = std::chrono::minutes(2));
 
+// Stops process `pid` with SIGSTOP and returns once every thread of it has stopped (the signal itself
+// returns before that); false when the process ended first.
+bool stop_program(int pid);
+
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& content);
 
