@@ -219,7 +219,8 @@ void output_primes(unsigned k, const uint64_t* primes, std::size_t count) {
     // further behind the result file, and a file that cannot be deleted at the end. The record last
     // written still covers every prime not yet in the result file.
     const uint64_t undecided = position == 0 ? 0 : r.thread[k].undecided.load();
-    if (!r.breakpoint.write_record(std::string_view(record, format_record(record, sizeof record, k, undecided, elapsed)))) {
+    if (!r.breakpoint.write_record(
+            std::string_view(record, format_record(record, sizeof record, k, undecided, elapsed)))) {
         fail(texts::kFailWritingFile, r.breakpoint.name());
     }
     if (!r.results.write_primes(primes, count, elapsed, k + 1, now - r.last_output.load())) {
@@ -228,7 +229,8 @@ void output_primes(unsigned k, const uint64_t* primes, std::size_t count) {
     // Then the record that moves past them.
     uint64_t next = 0;
     if (position == 0 || !next_candidate(position, next)) next = 0;
-    if (!r.breakpoint.write_record(std::string_view(record, format_record(record, sizeof record, k, next, elapsed)))) {
+    if (!r.breakpoint.write_record(
+            std::string_view(record, format_record(record, sizeof record, k, next, elapsed)))) {
         fail(texts::kFailWritingFile, r.breakpoint.name());
     }
     r.last_output = now;

@@ -36,7 +36,9 @@ JobRecord read_job_record(BreakpointFile& file, const TableLayout& layout) {
         // digits.
         if (!whole) fail(texts::kBreakpointValueMismatch, line);
         if (const char* value = match_key(line, "file=")) {
-            if (std::strcmp(value, layout.data_file) != 0) fail(texts::kBreakpointNameMismatch, layout.data_file);
+            if (std::strcmp(value, layout.data_file) != 0) {
+                fail(texts::kBreakpointNameMismatch, layout.data_file);
+            }
         } else if (const char* start_text = match_key(line, "i=")) {
             const std::optional<uint32_t> start = parse_u32(start_text);
             // The head always starts at an odd number from 65535 on, below the last candidate.

@@ -16,7 +16,7 @@ enum class OpenMode {
     update,       // "r+" / "rb+": existing file, reading and writing, not truncated
     create_rw,    // "w+": created or truncated, reading and writing
     create_write, // "wb": created or truncated, writing
-    create_new    // "w+" on a file that must not exist yet: created, reading and writing; fails when it exists
+    create_new    // "w+" for a file that must not exist yet: fails when it does
 };
 
 class File {

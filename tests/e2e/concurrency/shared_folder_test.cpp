@@ -65,7 +65,8 @@ TEST_P(SharedFolder, BothRunsCompleteWithTheirLinesAndRecordsWhole) {
     std::vector<std::string> programs;
     for (const RunHeader& h : headers) programs.push_back(h.program);
     std::sort(programs.begin(), programs.end());
-    std::vector<std::string> want_programs = {std::string(c.first.program) + ".exe", std::string(c.second.program) + ".exe"};
+    std::vector<std::string> want_programs = {std::string(c.first.program) + ".exe",
+                                              std::string(c.second.program) + ".exe"};
     std::sort(want_programs.begin(), want_programs.end());
     EXPECT_EQ(programs, want_programs);
 
@@ -96,9 +97,8 @@ TEST_P(SharedFolder, BothRunsCompleteWithTheirLinesAndRecordsWhole) {
     for (const Calculation& run : runs) {
         const std::string finished = "Calculating 64bit primes OK (range " + std::to_string(run.config.minimal) + " -" +
                                      std::to_string(run.config.maximum) + "), finish writing file 'calvor.txt'";
-        EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [&](const std::string& t) { return t.rfind(finished, 0) == 0; }),
-                  1)
-            << finished;
+        const auto finished_here = [&](const std::string& t) { return t.rfind(finished, 0) == 0; };
+        EXPECT_EQ(std::count_if(texts.begin(), texts.end(), finished_here), 1) << finished;
     }
 }
 

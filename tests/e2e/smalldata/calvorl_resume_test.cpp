@@ -201,10 +201,9 @@ TEST_F(WorkFolder, SecondRunOnABusyBreakPointFileTouchesNothing) {
     kill(first.pid, SIGCONT);
     wait_program(first);
     EXPECT_EQ(second.status, 1);
-    EXPECT_NE(second.output.find("\nBreak point file 'calvorl.chk' is in use by another running job\n"), std::string::npos)
-        << second.output;
-    EXPECT_NE(read_file(dir / "Vorpane.log").find(" == Break point file 'calvorl.chk' is in use by another running job\r\n"),
-              std::string::npos);
+    const std::string in_use = "Break point file 'calvorl.chk' is in use by another running job";
+    EXPECT_NE(second.output.find("\n" + in_use + "\n"), std::string::npos) << second.output;
+    EXPECT_NE(read_file(dir / "Vorpane.log").find(" == " + in_use + "\r\n"), std::string::npos);
     EXPECT_EQ(read_file(dir / "calvorl.chk"), record);
     EXPECT_EQ(read_file(dir / "calvor.txt"), results);
 }

@@ -179,8 +179,9 @@ bool stop_program(int pid) {
         for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
             const std::string stat = read_file(task.path() / "stat");
             const size_t close_paren = stat.rfind(')');
-            const char state = close_paren != std::string::npos && close_paren + 2 < stat.size() ? stat[close_paren + 2] : '?';
-            all_stopped = all_stopped && (state == 'T' || state == 't' || state == 'Z' || state == 'X' || state == '?');
+            const bool known = close_paren != std::string::npos && close_paren + 2 < stat.size();
+            const char state = known ? stat[close_paren + 2] : '?';  // '?': the thread is gone
+            all_stopped = all_stopped && std::strchr("TtZX?", state) != nullptr;
         }
         if (!error && all_stopped) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -206,7 +207,10 @@ bool read_run_header(const std::string& line, RunHeader* header) {
         R"(([a-z_]+\.exe) \(group=(\d+), threads=(\d+)\) >>> [A-Z][a-z]{2} [A-Z][a-z]{2} \d\d \d\d:\d\d:\d\d \d{4})");
     std::smatch match;
     if (!std::regex_match(line, match, kHeader)) return false;
-    if (header) *header = RunHeader{match[1], static_cast<unsigned>(std::stoul(match[2])), static_cast<unsigned>(std::stoul(match[3]))};
+    if (header) {
+        *header = RunHeader{match[1], static_cast<unsigned>(std::stoul(match[2])),
+                            static_cast<unsigned>(std::stoul(match[3]))};
+    }
     return true;
 }
 }  // namespace

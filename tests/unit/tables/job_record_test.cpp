@@ -103,8 +103,10 @@ TEST_F(JobRecordTest, CutNumbersAndZeroBytesAreRefused) {
         {"count cut after four digits", "file=prim32h.dat\r\ni=2147483647\r\nc=2154"},
         {"time cut", "file=prim32h.dat\r\ni=2147483647\r\nc=215408842\r\nt=612"},
         {"last line without its line end", "file=prim32h.dat\r\ni=2147483647\r\nc=215408842\r\nt=61234"},
-        {"zeros in place of the count's last digits", "file=prim32h.dat\r\ni=2147483647\r\nc=2154\0\0\0\0\0\r\nt=61234\r\n"s},
-        {"zeros in place of the start's last digits", "file=prim32h.dat\r\ni=21474\0\0\0\0\0\r\nc=215408842\r\nt=61234\r\n"s},
+        {"zeros in place of the count's last digits",
+         "file=prim32h.dat\r\ni=2147483647\r\nc=2154\0\0\0\0\0\r\nt=61234\r\n"s},
+        {"zeros in place of the start's last digits",
+         "file=prim32h.dat\r\ni=21474\0\0\0\0\0\r\nc=215408842\r\nt=61234\r\n"s},
         {"zeros after the file name", "file=prim32h.dat\0\0\r\ni=2147483647\r\nc=215408842\r\nt=61234\r\n"s},
     };
     for (const Case& c : cases) {
