@@ -1,6 +1,9 @@
 // breakpoint.cpp: open, read, rewrite and delete a break-point file.
 #include "framework/breakpoint.hpp"
 
+#include <cerrno>
+#include <cstring>
+
 #include "framework/messages.hpp"
 #include "framework/texts.hpp"
 
@@ -8,22 +11,48 @@ namespace vorpane {
 
 bool BreakpointFile::open_for_resume(const char* name) {
     name_ = name;
-    bool resumed = file_.open(name, platform::OpenMode::update);
-    if (!resumed && !file_.open(name, platform::OpenMode::create_rw)) fail(texts::kFailCreatingFile, name);
-    // Two jobs sharing one break-point file would overwrite each other's records and delete the file
-    // under each other; the second one stops before it reads or writes anything.
-    if (!file_.try_lock_exclusive()) fail(texts::kBreakpointInUse, name);
-    size_ = file_.size();
-    return resumed;
+    // Another job may create, hold or delete the file at any moment between the steps below: a file
+    // that appears is never truncated (it may hold that job's record), and a lock taken on a file that
+    // its holder deleted meanwhile counts for nothing, so the file is taken again.
+    constexpr int kAttempts = 1000;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        bool resumed = file_.open(name, platform::OpenMode::update);
+        if (!resumed) {
+            if (errno != ENOENT) fail(texts::kFailCreatingFile, name);
+            if (!file_.open(name, platform::OpenMode::create_new)) {
+                if (errno == EEXIST) continue;  // created by another job in between: open that one
+                fail(texts::kFailCreatingFile, name);
+            }
+        }
+        // Two jobs sharing one break-point file would overwrite each other's records and delete the
+        // file under each other; the second one stops before it reads or writes anything.
+        if (!file_.try_lock_exclusive()) fail(texts::kBreakpointInUse, name);
+        if (!file_.is_at(name)) {
+            file_.close();
+            continue;
+        }
+        size_ = file_.size();
+        return resumed;
+    }
+    // Jobs without end creating and deleting the file under this one.
+    fail(texts::kBreakpointInUse, name);
 }
 
-bool BreakpointFile::next_line(char* buffer) {
+namespace {
+bool read_whole_line(platform::File& file, char* buffer) {
+    const LineResult line = read_line(file, buffer);
+    return line.terminated && std::strlen(buffer) == line.length;
+}
+}  // namespace
+
+bool BreakpointFile::next_line(char* buffer, bool* whole) {
     if (file_.position() >= size_ - 3) return false;
-    read_line(file_, buffer);
+    const bool arrived_whole = read_whole_line(file_, buffer);
+    if (whole != nullptr) *whole = arrived_whole;
     return true;
 }
 
-bool BreakpointFile::block_line(char* buffer) { return read_line(file_, buffer).terminated; }
+bool BreakpointFile::block_line(char* buffer) { return read_whole_line(file_, buffer); }
 
 bool BreakpointFile::write_record(std::string_view record) {
     char on_disk[1024];

@@ -19,9 +19,12 @@ public:
     bool open_for_resume(const char* name);
 
     // The next line while at least 4 bytes remain before the end of the file; false when none is left.
-    bool next_line(char* buffer);
-    // One more line regardless of the size rule (the lines of a block); false when the line ran into
-    // the end of the file without a line end, as a cut-off record leaves its last line.
+    // `whole`, when given, tells whether the line arrived whole (below).
+    bool next_line(char* buffer, bool* whole = nullptr);
+    // One more line regardless of the size rule (the lines of a block); whether it arrived whole: false
+    // when it ran into the end of the file without a line end, as a cut-off record leaves its last
+    // line, or when it holds a zero byte, which would hide the rest of its text (a crash can leave
+    // zeros where a record's bytes never reached the disk).
     bool block_line(char* buffer);
 
     // Replaces the content by `record` (text, "\n" written as CR LF) and cuts the file to its length.

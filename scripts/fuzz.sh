@@ -7,8 +7,8 @@ seconds="${1:-60}"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVORPANE_BUILD_FUZZ=ON -DVORPANE_SANITIZE=address -DVORPANE_BUILD_LAUNCHER=OFF \
   -DVORPANE_BUILD_BENCH=OFF -DVORPANE_WERROR=ON >/dev/null
-cmake --build build-fuzz --target fuzz_config fuzz_breakpoint fuzz_integer64
-for target in config breakpoint integer64; do
+cmake --build build-fuzz --target fuzz_config fuzz_breakpoint fuzz_integer64 fuzz_table_record
+for target in config breakpoint integer64 table_record; do
   corpus="$PWD/build-fuzz/corpus/$target"
   mkdir -p "$corpus"
   cp -n tests/fuzz/corpus/$target/* "$corpus/" 2>/dev/null || true

@@ -3,7 +3,6 @@
 // lets the data file grow strictly in order, with a break-point record after every write-out.
 #include <atomic>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 
 #include "framework/breakpoint.hpp"
@@ -15,6 +14,7 @@
 #include "framework/texts.hpp"
 #include "tables/divides32.hpp"
 #include "tables/job_hooks.hpp"
+#include "tables/job_record.hpp"
 #include "tables/segment_pool.hpp"
 #include "tables/table_file.hpp"
 #include "tables/texts.hpp"
@@ -22,7 +22,6 @@
 namespace vorpane::tables {
 
 namespace {
-constexpr uint32_t kFirstStart = 65535;         // the first candidate is 65537
 constexpr uint64_t kSegmentNumbers = 4194304;   // few lock round trips per candidate
 constexpr uint32_t kPoolWaitMs = 30000;         // no free record: wait for a write-out to return some
 
@@ -69,7 +68,9 @@ void save_record(uint32_t head_start) {
     char record[256];
     std::snprintf(record, sizeof record, "file=%s\ni=%u\nc=%u\nt=%u\n", j.layout->data_file, head_start, j.written,
                   elapsed());
-    std::ignore = j.breakpoint.write_record(record);  // a lost record costs only work done again
+    // A record that cannot be written ends the job, as a data write does: the record last written
+    // still matches the data file, and the next start resumes from it.
+    if (!j.breakpoint.write_record(record)) fail(vorpane::texts::kFailWritingFile, j.layout->breakpoint_file);
 }
 
 void print_saved(unsigned display, uint32_t head_start) {
@@ -223,55 +224,6 @@ void worker(void*) {
     --j.live_workers;
 }
 
-// Strict digits, so that a number too large for 32 bits cannot wrap into range.
-std::optional<uint32_t> parse_u32(const char* text) {
-    uint64_t value = 0;
-    size_t digits = 0;
-    for (; text[digits] >= '0' && text[digits] <= '9'; ++digits) {
-        if (digits == 10) return std::nullopt;
-        value = value * 10 + static_cast<uint64_t>(text[digits] - '0');
-    }
-    if (digits == 0 || text[digits] != '\0' || value > UINT32_MAX) return std::nullopt;
-    return static_cast<uint32_t>(value);
-}
-
-// Reads the record into the current record's start, the entries written and the saved time.
-uint32_t read_record() {
-    Job& j = g_job;
-    const TableLayout& layout = *j.layout;
-    char line[kLineBuffer];
-    char start_line[kLineBuffer] = "";
-    char count_line[kLineBuffer] = "";
-    uint32_t saved_time = 0;
-    while (j.breakpoint.next_line(line)) {
-        if (const char* value = match_key(line, "file=")) {
-            if (std::strcmp(value, layout.data_file) != 0) fail(vorpane::texts::kBreakpointNameMismatch, layout.data_file);
-        } else if (const char* start_text = match_key(line, "i=")) {
-            const std::optional<uint32_t> start = parse_u32(start_text);
-            // The head always starts at an odd number from 65535 on, below the last candidate.
-            if (!start || *start % 2 == 0 || *start < kFirstStart || *start >= kLargestPrime32) {
-                fail(vorpane::texts::kBreakpointValueMismatch, line);
-            }
-            j.pool[j.pool.current()].start = *start;
-            std::strcpy(start_line, line);
-        } else if (const char* count_text = match_key(line, "c=")) {
-            const std::optional<uint32_t> count = parse_u32(count_text);
-            if (!count || *count > layout.entries) fail(vorpane::texts::kBreakpointValueMismatch, line);
-            j.written = *count;
-            std::strcpy(count_line, line);
-        } else if (const char* time_text = match_key(line, "t=")) {
-            saved_time = parse_decimal(time_text, 12);
-        } else {
-            fail(vorpane::texts::kUnknownParameter, line);
-        }
-    }
-    // Entries exist exactly when the head has moved past the first start.
-    if ((j.written == 0) != (j.pool[j.pool.current()].start == kFirstStart)) {
-        fail(vorpane::texts::kBreakpointValueMismatch, count_line[0] != '\0' ? count_line : start_line);
-    }
-    return saved_time;
-}
-
 void open_data_file() {
     Job& j = g_job;
     const char* name = j.layout->data_file;
@@ -336,7 +288,10 @@ void run_table_job(const TableLayout& layout) {
 
     uint32_t saved_time = 0;
     if (j.breakpoint.open_for_resume(layout.breakpoint_file)) {
-        saved_time = read_record();
+        const JobRecord record = read_job_record(j.breakpoint, layout);
+        j.pool[j.pool.current()].start = record.start;
+        j.written = record.written;
+        saved_time = record.saved_time;
         say(Route::log, texts::kLastBreakPoint, layout.data_file, j.pool[j.pool.current()].start * percent_scale(),
             saved_time * 0.001);
     }

@@ -36,6 +36,7 @@ bool File::open(const char* path, OpenMode mode) {
         case OpenMode::update: flags |= O_RDWR; break;
         case OpenMode::create_rw: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
         case OpenMode::create_write: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+        case OpenMode::create_new: flags |= O_RDWR | O_CREAT | O_EXCL; break;
     }
     do {
         fd_ = ::open(path, flags, 0666);
@@ -165,6 +166,13 @@ bool File::try_lock_exclusive() {
         result = flock(fd_, LOCK_EX | LOCK_NB);
     } while (result != 0 && errno == EINTR);
     return result == 0;
+}
+
+bool File::is_at(const char* path) const {
+    struct stat opened{};
+    struct stat named{};
+    return fd_ >= 0 && fstat(fd_, &opened) == 0 && stat(path, &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
 }
 
 size_t to_crlf(std::string_view text, char* out, size_t capacity) {

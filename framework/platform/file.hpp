@@ -15,7 +15,8 @@ enum class OpenMode {
     append,       // "a": created when missing, every write at the end
     update,       // "r+" / "rb+": existing file, reading and writing, not truncated
     create_rw,    // "w+": created or truncated, reading and writing
-    create_write  // "wb": created or truncated, writing
+    create_write, // "wb": created or truncated, writing
+    create_new    // "w+" for a file that must not exist yet: fails when it does
 };
 
 class File {
@@ -53,6 +54,8 @@ public:
     [[nodiscard]] bool truncate_here();
     // Takes an exclusive advisory lock without waiting; false when another holder has it.
     [[nodiscard]] bool try_lock_exclusive();
+    // Whether `path` names this very file (it may have been deleted or replaced since it was opened).
+    bool is_at(const char* path) const;
 
     int descriptor() const { return fd_; }
 

@@ -7,12 +7,8 @@
 #include <random>
 #include <set>
 #include <string>
-#include <thread>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "tests/e2e/support/e2e_support.hpp"
 
@@ -194,21 +190,22 @@ TEST_F(WorkFolder, SecondRunOnABusyBreakPointFileTouchesNothing) {
     // busy when the second starts.
     write_file(dir / "c.ini", config(18446744073709531615ull, 18446744073709551615ull, 2, 1));
     // The first run holds calvorl.chk while it works; a second one in the same folder must refuse.
-    const pid_t first = fork();
-    if (first == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(127);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        execl(program_path("calvorl").c_str(), "calvorl", "-f", "c.ini", nullptr);
-        _exit(127);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The first is stopped meanwhile, so that any change to the files could only come from the second.
+    Background first = start_program(dir, {program_path("calvorl"), "-f", "c.ini"}, dir / "first.out");
+    ASSERT_TRUE(wait_for_lock(first.pid, dir / "calvorl.chk")) << read_file(first.output);
+    ASSERT_TRUE(stop_program(first.pid));
+    const std::string record = read_file(dir / "calvorl.chk");
+    const std::string results = read_file(dir / "calvor.txt");
     const RunResult second = run_program(dir, {program_path("calvorl"), "-f", "c.ini"});
-    kill(first, SIGKILL);
-    waitpid(first, nullptr, 0);
+    kill(first.pid, SIGKILL);
+    kill(first.pid, SIGCONT);
+    wait_program(first);
     EXPECT_EQ(second.status, 1);
-    EXPECT_NE(second.output.find("Break point file 'calvorl.chk' is in use by another running job"), std::string::npos)
-        << second.output;
+    const std::string in_use = "Break point file 'calvorl.chk' is in use by another running job";
+    EXPECT_NE(second.output.find("\n" + in_use + "\n"), std::string::npos) << second.output;
+    EXPECT_NE(read_file(dir / "Vorpane.log").find(" == " + in_use + "\r\n"), std::string::npos);
+    EXPECT_EQ(read_file(dir / "calvorl.chk"), record);
+    EXPECT_EQ(read_file(dir / "calvor.txt"), results);
 }
 
 }  // namespace

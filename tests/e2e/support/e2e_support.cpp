@@ -7,11 +7,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <sstream>
+#include <thread>
 
 namespace vorpane::e2e {
 
@@ -82,6 +86,108 @@ RunResult run_until_killed(const std::filesystem::path& folder, const std::vecto
     return run_with_deadline(folder, argv, after, true);
 }
 
+Background start_program(const std::filesystem::path& folder, const std::vector<std::string>& argv,
+                         const std::filesystem::path& output) {
+    Background program;
+    program.output = output;
+    const pid_t child = fork();
+    if (child == 0) {
+        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (out < 0 || chdir(folder.c_str()) != 0) _exit(127);
+        dup2(out, 1);
+        dup2(out, 2);
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    program.pid = child;
+    return program;
+}
+
+RunResult wait_program(Background& program, std::chrono::milliseconds limit) {
+    RunResult result;
+    if (program.pid <= 0) return result;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    pid_t ended;
+    while ((ended = waitpid(program.pid, &status, WNOHANG)) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(program.pid, SIGKILL);
+            waitpid(program.pid, &status, 0);
+            ended = program.pid;
+            ADD_FAILURE() << "a background program did not end within the time limit";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    program.pid = -1;
+    result.output = read_file(program.output);
+    if (ended > 0 && WIFEXITED(status)) {
+        result.status = WEXITSTATUS(status);
+    } else {
+        result.killed = true;
+    }
+    return result;
+}
+
+namespace {
+// Whether the process exists and has not ended (a zombie has ended).
+bool running(pid_t pid) {
+    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close_paren = stat.rfind(')');
+    return close_paren != std::string::npos && close_paren + 2 < stat.size() && stat[close_paren + 2] != 'Z';
+}
+
+// Whether /proc/locks shows a granted flock of `pid` on inode `inode`.
+bool flock_listed(pid_t pid, ino_t inode) {
+    std::istringstream locks(read_file("/proc/locks"));
+    std::string line;
+    while (std::getline(locks, line)) {
+        std::istringstream fields(line);
+        std::string id, kind, advisory, mode, owner, device;
+        fields >> id >> kind;
+        if (kind == "->" || kind != "FLOCK") continue;  // a waiter, or another kind of lock
+        fields >> advisory >> mode >> owner >> device;
+        const size_t colon = device.rfind(':');
+        if (colon == std::string::npos || owner != std::to_string(pid)) continue;
+        if (device.substr(colon + 1) == std::to_string(inode)) return true;
+    }
+    return false;
+}
+}  // namespace
+
+bool wait_for_lock(int pid, const std::filesystem::path& file, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        struct stat info{};
+        if (stat(file.c_str(), &info) == 0 && flock_listed(pid, info.st_ino)) return true;
+        if (!running(pid)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+bool stop_program(int pid) {
+    kill(pid, SIGSTOP);
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (;;) {
+        if (!running(pid)) return false;
+        bool all_stopped = true;
+        std::error_code error;
+        for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+            const std::string stat = read_file(task.path() / "stat");
+            const size_t close_paren = stat.rfind(')');
+            const bool known = close_paren != std::string::npos && close_paren + 2 < stat.size();
+            const char state = known ? stat[close_paren + 2] : '?';  // '?': the thread is gone
+            all_stopped = all_stopped && std::strchr("TtZX?", state) != nullptr;
+        }
+        if (!error && all_stopped) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 std::string read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -92,6 +198,71 @@ std::string read_file(const std::filesystem::path& path) {
 void write_file(const std::filesystem::path& path, const std::string& content) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << content;
+}
+
+namespace {
+// "<program> (group=G, threads=T) >>> Www Mmm dd hh:mm:ss yyyy"
+bool read_run_header(const std::string& line, RunHeader* header) {
+    static const std::regex kHeader(
+        R"(([a-z_]+\.exe) \(group=(\d+), threads=(\d+)\) >>> [A-Z][a-z]{2} [A-Z][a-z]{2} \d\d \d\d:\d\d:\d\d \d{4})");
+    std::smatch match;
+    if (!std::regex_match(line, match, kHeader)) return false;
+    if (header) {
+        *header = RunHeader{match[1], static_cast<unsigned>(std::stoul(match[2])),
+                            static_cast<unsigned>(std::stoul(match[3]))};
+    }
+    return true;
+}
+}  // namespace
+
+std::vector<RunHeader> parse_run_headers(const std::string& text, int* malformed) {
+    std::vector<RunHeader> headers;
+    int bad = 0;
+    std::istringstream in(text);
+    std::string line;
+    bool after_empty = false;
+    while (std::getline(in, line, '\n')) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find(" >>> ") != std::string::npos) {
+            RunHeader header;
+            if (!read_run_header(line, &header) || !after_empty) {
+                ++bad;
+            } else {
+                headers.push_back(header);
+            }
+        }
+        after_empty = line.empty();
+    }
+    if (malformed) *malformed = bad;
+    return headers;
+}
+
+std::vector<std::string> parse_log_texts(const std::string& text, int* malformed) {
+    static const std::regex kDate(R"([A-Z][a-z]{2} [A-Z][a-z]{2} \d\d \d\d:\d\d:\d\d \d{4})");
+    std::vector<std::string> texts;
+    int bad = 0;
+    std::istringstream in(text);
+    std::string line;
+    bool after_date = false;
+    while (std::getline(in, line, '\n')) {
+        if (line.empty() || line.back() != '\r') {
+            if (!line.empty() || !in.eof()) ++bad;  // every line on disk ends with CR LF
+        } else {
+            line.pop_back();
+        }
+        if (std::regex_match(line, kDate)) {
+            if (after_date) ++bad;  // a date line without its text
+            after_date = true;
+        } else if (line.rfind(" == ", 0) == 0 && after_date) {
+            texts.push_back(line.substr(4));
+            after_date = false;
+        } else if (!line.empty() || !in.eof()) {
+            ++bad;
+        }
+    }
+    if (after_date) ++bad;
+    if (malformed) *malformed = bad;
+    return texts;
 }
 
 std::vector<PrimeLine> parse_prime_lines(const std::string& text, int* malformed) {
@@ -105,13 +276,18 @@ std::vector<PrimeLine> parse_prime_lines(const std::string& text, int* malformed
         } else if (!in.eof() || !line.empty()) {
             ++bad;  // every line on disk ends with CR LF
         }
-        if (line.empty() || line.find(" >>> ") != std::string::npos) continue;
+        if (line.empty()) continue;
+        if (line.find(" >>> ") != std::string::npos) {
+            if (!read_run_header(line, nullptr)) ++bad;
+            continue;
+        }
         PrimeLine p{};
         unsigned long long prime = 0;
-        char tail = 0;
-        const int got = std::sscanf(line.c_str(), "%llu ,  %u ms   ( thread %u ,  +%u ms %c", &prime, &p.elapsed_ms,
-                                    &p.thread, &p.since_ms, &tail);
-        if (got != 5 || tail != ')') {
+        int used = 0;
+        const int got = std::sscanf(line.c_str(), "%llu ,  %u ms   ( thread %u ,  +%u ms )%n", &prime, &p.elapsed_ms,
+                                    &p.thread, &p.since_ms, &used);
+        // The whole line and nothing after it: two lines run together are not one prime line.
+        if (got != 4 || static_cast<size_t>(used) != line.size() || line[0] < '0' || line[0] > '9') {
             ++bad;
             continue;
         }

@@ -30,6 +30,28 @@ RunResult run_program(const std::filesystem::path& folder, const std::vector<std
 RunResult run_until_killed(const std::filesystem::path& folder, const std::vector<std::string>& argv,
                            std::chrono::milliseconds after);
 
+// A program started in the background; its standard output and error go to a file outside its folder
+// as a rule, so that the files it shares with others are not disturbed.
+struct Background {
+    int pid = -1;
+    std::filesystem::path output;
+};
+
+Background start_program(const std::filesystem::path& folder, const std::vector<std::string>& argv,
+                         const std::filesystem::path& output);
+
+// Waits for a background program to end, killing it after `limit`, and collects its status and output.
+RunResult wait_program(Background& program, std::chrono::milliseconds limit = std::chrono::minutes(10));
+
+// Waits until process `pid` holds an flock on `file` (as /proc/locks shows it); false when the process
+// ended first or `limit` passed.
+bool wait_for_lock(int pid, const std::filesystem::path& file,
+                   std::chrono::milliseconds limit = std::chrono::minutes(2));
+
+// Stops process `pid` with SIGSTOP and returns once every thread of it has stopped (the signal itself
+// returns before that); false when the process ended first.
+bool stop_program(int pid);
+
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& content);
 
@@ -43,6 +65,21 @@ struct PrimeLine {
 // Every prime line of a result file's text (lines ending with CR LF); lines that are neither prime
 // lines, run headers nor empty are counted in `malformed`.
 std::vector<PrimeLine> parse_prime_lines(const std::string& text, int* malformed = nullptr);
+
+struct RunHeader {
+    std::string program;
+    unsigned group;
+    unsigned threads;
+};
+
+// The run headers of a result file's text. A header is an empty line followed by
+// "<program> (group=G, threads=T) >>> <ctime text>"; lines with " >>> " that do not fit, or a header
+// line without the empty line before it, are counted in `malformed`.
+std::vector<RunHeader> parse_run_headers(const std::string& text, int* malformed = nullptr);
+
+// The texts of a log written with language 2: records of a ctime line and one " == " line each.
+// Lines that fit neither are counted in `malformed`.
+std::vector<std::string> parse_log_texts(const std::string& text, int* malformed = nullptr);
 
 // The primes of [low, high] by coreutils factor (odd and even alike), ascending.
 std::vector<uint64_t> oracle_primes(uint64_t low, uint64_t high);

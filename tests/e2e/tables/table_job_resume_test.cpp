@@ -1,8 +1,11 @@
 // table_job_resume_test.cpp: the job cut off with SIGKILL at several moments (early, during a
 // write-out, at a random time, mid-way) and resumed with another thread count each time must end with
 // the very bytes of the uninterrupted build, while "t=" keeps adding up. Runs the factor variant,
-// whose whole job is cheap; the prime variant is checked on prefixes with 1 and 4 threads.
+// whose whole job is cheap; the prime variant is checked on prefixes with 1 and 4 threads. A record
+// cut at every byte is refused with a message pair or resumed to the same bytes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -143,6 +146,82 @@ TEST_F(TableJobResume, StarvedPoolKeepsOrderWithoutWaiting) {
     ASSERT_TRUE(r.has_value());
     EXPECT_GE(r->c, 39u * 40000) << "the job got on without waiting";
     EXPECT_TRUE(same_prefix(dir / "prime32.dat", fixture, uint64_t{r->c} * 4));
+}
+
+// The size and modification time of a file: unchanged when nothing wrote to it.
+std::string footprint(const fs::path& path) {
+    struct stat info{};
+    if (stat(path.c_str(), &info) != 0) return "missing";
+    return std::to_string(info.st_size) + " " + std::to_string(info.st_mtim.tv_sec) + "." +
+           std::to_string(info.st_mtim.tv_nsec);
+}
+
+// The English and Chinese lines of the last record of a log written with language 0.
+std::pair<std::string, std::string> last_pair(const std::string& log) {
+    std::vector<std::string> texts;
+    size_t at = 0;
+    while ((at = log.find("\r\n == ", at)) != std::string::npos) {
+        at += 6;
+        texts.push_back(log.substr(at, log.find("\r\n", at) - at));
+    }
+    if (texts.size() < 2) return {};
+    return {texts[texts.size() - 2], texts.back()};
+}
+
+TEST_F(TableJobResume, EveryPrefixOfItsRecordIsRefusedOrResumedToTheSameBytes) {
+    // A cut-off in the middle of a rewrite can leave any prefix of the record. Each prefix ends with a
+    // message pair, status 1 and both files untouched, or in a job that completes the file with the
+    // very bytes of the checked fixture; never a resume from a number that lost digits.
+    const fs::path fixture = kData / "prim32h.dat";
+    ASSERT_TRUE(fs::exists(fixture)) << "needs the table_files fixture";
+    const uint64_t entries = fs::file_size(fixture) / 4;
+    // A record near the end, so that a resume has little left to do: every entry up to the head's start
+    // (the last entry written) is in the data file.
+    const uint64_t written = entries - 1000000;
+    uint32_t start = 0;
+    {
+        std::ifstream in(fixture, std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(4 * (written - 1)));
+        in.read(reinterpret_cast<char*>(&start), 4);
+        ASSERT_TRUE(in);
+    }
+    const std::string record = "file=prim32h.dat\r\ni=" + std::to_string(start) + "\r\nc=" + std::to_string(written) +
+                               "\r\nt=61234\r\n";
+    const fs::path data = dir / "prim32h.dat";
+    const fs::path breakpoint = dir / "prim32h.chk";
+    const auto restore_data = [&] {
+        fs::copy_file(fixture, data, fs::copy_options::overwrite_existing);
+        fs::resize_file(data, 4 * written);
+    };
+    restore_data();
+    write_file(dir / "t.ini", "threads=2\nlanguage=0\n");
+    int refused = 0, completed = 0;
+    for (size_t length = 0; length <= record.size(); ++length) {
+        SCOPED_TRACE("prefix of " + std::to_string(length) + " bytes");
+        const std::string cut = record.substr(0, length);
+        write_file(breakpoint, cut);
+        fs::remove(dir / "Vorpane.log");
+        const std::string data_before = footprint(data);
+        const auto run = vorpane::e2e::run_program(dir, {VORPANE_TABLE_JOB, "factor", "-f", "t.ini"}, std::chrono::minutes(5));
+        if (run.status == 1) {
+            ++refused;
+            const auto [english, chinese] = last_pair(read_file(dir / "Vorpane.log"));
+            EXPECT_FALSE(english.empty());
+            EXPECT_NE(run.output.find("\n" + english + "\n" + chinese + "\n"), std::string::npos)
+                << "the logged pair is printed too:\n" << run.output.substr(0, 2000);
+            EXPECT_EQ(read_file(breakpoint), cut) << "the record is kept as it was";
+            EXPECT_EQ(footprint(data), data_before) << "the data file is untouched";
+            if (footprint(data) != data_before) restore_data();
+            continue;
+        }
+        ASSERT_EQ(run.status, 0) << run.output.substr(0, 2000);
+        ++completed;
+        EXPECT_FALSE(fs::exists(breakpoint));
+        ASSERT_EQ(fs::file_size(data), fs::file_size(fixture));
+        EXPECT_TRUE(same_prefix(data, fixture, fs::file_size(fixture))) << "the completed file differs from the fixture";
+        fs::resize_file(data, 4 * written);
+    }
+    std::cout << refused << " prefixes refused, " << completed << " completed\n";
 }
 
 }  // namespace
