@@ -99,14 +99,18 @@ void divide_group_odd(benchmark::State& state, Kernels k, uint32_t n) {
     per_divisor(state, static_cast<double>(kOddGroup) * n);
 }
 
-// Keeps ns per divisor of every run, to print each variant against portable at the end.
+// Keeps ns per divisor of every run, to print each variant against portable at the end; with
+// --benchmark_repetitions the median of the repetitions, which the machine's other load moves least.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             const auto it = r.counters.find("ns_per_divisor");
-            if (it != r.counters.end() && r.run_type == Run::RT_Iteration) {
-                ns_[r.benchmark_name()] = 1e9 * it->second.value;
+            if (it == r.counters.end()) continue;
+            if (r.run_type == Run::RT_Iteration) {
+                ns_[r.run_name.str()] = 1e9 * it->second.value;
+            } else if (r.aggregate_name == "median") {
+                ns_[r.run_name.str()] = 1e9 * it->second.value;
             }
         }
         ConsoleReporter::ReportRuns(runs);
