@@ -95,6 +95,30 @@ TEST_P(Variant, FirstDivisorRandomCandidates) {
     }
 }
 
+// Primes in bands across the 32-bit range: the vector variants build each inverse in 16-bit lanes and
+// lift it to 32 bits, so the high half of a divisor must count for nothing until the lift.
+std::vector<uint32_t> banded_table() {
+    std::vector<uint32_t> t;
+    for (uint64_t lo : {3ull, 0xFF00ull, 0x1FF00ull, 0x123457ull, 0x1000000ull, 0x7FFFFF00ull, 0x80000000ull,
+                        0xABCDEF01ull, 0xFFFFF000ull}) {
+        for (uint32_t p : primes_between(lo, lo + 700)) t.push_back(p);
+    }
+    return t;
+}
+
+// Each prime of every band as the first divisor, times cofactors of every size.
+TEST_P(Variant, FirstDivisorAcrossTheDivisorRange) {
+    const Kernels& k = GetParam();
+    const auto table = banded_table();
+    for (size_t i = 0; i < table.size(); ++i) {
+        for (uint64_t q : {uint64_t{4294967291u}, uint64_t{table[table.size() - 1 - i]}, uint64_t{65521}}) {
+            const uint64_t c = table[i] * q;
+            expect_first_divisor(k, c, table, 0, table.size());
+            expect_first_divisor(k, c, table, i / 2, table.size());
+        }
+    }
+}
+
 // Divisors outside what the tables hold (even, 1) are still answered as `%` answers them.
 TEST_P(Variant, FirstDivisorOddTableValues) {
     const Kernels& k = GetParam();
@@ -150,6 +174,22 @@ TEST_P(Variant, DivideGroupMatchesReference) {
     std::vector<uint64_t> same(40, uint64_t{top[5]} * top[6]);
     same.push_back(18446744073709551557ull);
     expect_group(k, same, table, table.size() - 300, table.size());
+}
+
+// Groups whose members fall to primes of every band, the group dropped whole at the end.
+TEST_P(Variant, DivideGroupAcrossTheDivisorRange) {
+    const Kernels& k = GetParam();
+    const auto table = banded_table();
+    auto rng = seeded_rng((std::string(k.name) + ": DivideGroupAcrossTheDivisorRange").c_str());
+    for (uint32_t size : {5u, 64u, 256u}) {
+        std::vector<uint64_t> group;
+        for (uint32_t s = 0; s < size; ++s) {
+            group.push_back(uint64_t{table[rng() % table.size()]} * ((rng() >> 32) | 0x80000001u));
+        }
+        SCOPED_TRACE("size " + std::to_string(size));
+        expect_group(k, group, table, 0, table.size());
+        expect_group(k, group, table, table.size() / 3, table.size());
+    }
 }
 
 TEST_P(Variant, DivideGroupSmallCandidates) {
