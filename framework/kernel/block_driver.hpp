@@ -33,8 +33,10 @@ alignas(64) constexpr uint32_t kWheel[kWheelSize] = {
 // (far beyond the 64 or 256 that runs use) prepare each candidate as they meet it.
 constexpr uint32_t kPreparedSlots = 1024;
 
-// How far ahead single mode asks for the table, in entries (8 KiB).
-constexpr size_t kPrefetchAhead = 2048;
+// How far ahead single mode asks for the table, in entries (2 KiB). Measured with a 64 MiB table:
+// 8 KiB ahead gave 0.71 ns per divisor (AVX-512) and 0.95 (AVX2), 2 KiB 0.60 and 0.73; a 256 MiB
+// table agreed, with 1.5 to 3 KiB about equal and 1 KiB worse.
+constexpr size_t kPrefetchAhead = 512;
 
 template <class Ops>
 size_t first_divisor_blocks(uint64_t c, const uint32_t* table, size_t from, size_t to) {
