@@ -67,10 +67,42 @@ struct Ops {
         return _mm256_cmpeq_epi64(_mm256_mul_epu32(y, p), t);
     }
 
+    // All ones in the lanes of either register where p divides (in pairs of 32-bit lanes).
+    static __m256i divides(const Divisors& d, const Candidate& k) {
+        return _mm256_or_si256(divides(d.p_even, d.x_even, k), divides(d.p_odd, d.x_odd, k));
+    }
+
     // Which lanes hit; the bit order is not the lane order, and callers only test it against 0.
     static uint32_t hits(const Divisors& d, const Candidate& k) {
-        const __m256i hit = _mm256_or_si256(_mm256_or_si256(divides(d.p_even, d.x_even, k), divides(d.p_odd, d.x_odd, k)), d.bad);
+        const __m256i hit = _mm256_or_si256(divides(d, k), d.bad);
         return static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(hit)));
+    }
+
+    // Single mode's step: whether a divisor of table[0, 4 * kLanes) divides or breaks the precondition.
+    // The hits of the four blocks are gathered in one register and tested once, and the precondition
+    // is checked once for all 32 divisors: every one is odd when their AND is odd in every lane, and
+    // none is 1 when their minimum is at least 3.
+    static bool meets4(const uint32_t* table, const Candidate& k) {
+        __m256i hit = _mm256_setzero_si256();
+        __m256i all = _mm256_set1_epi32(-1);
+        __m256i low = all;
+        for (uint32_t b = 0; b < 4; ++b) {
+            const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table + b * kLanes));
+            all = _mm256_and_si256(all, p);
+            low = _mm256_min_epu32(low, p);
+            hit = _mm256_or_si256(hit, divides(prepare(p, _mm256_setzero_si256()), k));
+        }
+        const __m256i even = _mm256_cmpeq_epi32(_mm256_and_si256(all, _mm256_set1_epi32(1)), _mm256_setzero_si256());
+        const __m256i below3 = _mm256_cmpeq_epi32(_mm256_min_epu32(low, _mm256_set1_epi32(2)), low);
+        hit = _mm256_or_si256(hit, _mm256_or_si256(even, below3));
+        return _mm256_testz_si256(hit, hit) == 0;
+    }
+
+    // The odd mode's step: whether a divisor of the turn at `base` divides.
+    static bool meets_turn(uint32_t base, const Candidate& k) {
+        __m256i hit = _mm256_setzero_si256();
+        for (uint32_t b = 0; b < kWheelSize / kLanes; ++b) hit = _mm256_or_si256(hit, divides(wheel(base, b), k));
+        return _mm256_testz_si256(hit, hit) == 0;
     }
 };
 

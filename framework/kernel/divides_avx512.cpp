@@ -64,18 +64,48 @@ struct Ops {
                          _mm512_set1_epi64(static_cast<long long>(k.add))};
     }
 
-    // montgomery::divides on 8 lanes; t and y * p are whole 64-bit lanes.
-    static __mmask8 divides(__m512i p, __m512i x, const Candidate& k) {
+    // montgomery::divides on 8 lanes, narrowing `miss` to the lanes where p does not divide either;
+    // t and y * p are whole 64-bit lanes. A masked compare costs what a plain one does.
+    static __mmask8 misses(__mmask8 miss, __m512i p, __m512i x, const Candidate& k) {
         const __m512i m = _mm512_mul_epu32(k.neg_lo, x);
         const __m512i t = _mm512_add_epi64(k.add, _mm512_srli_epi64(_mm512_mul_epu32(m, p), 32));
         const __m512i y = _mm512_mul_epu32(t, x);
-        return _mm512_cmpeq_epi64_mask(_mm512_mul_epu32(y, p), t);
+        return _mm512_mask_cmpneq_epi64_mask(miss, _mm512_mul_epu32(y, p), t);
     }
 
-    // Which lanes hit; the bit order is not the lane order, and callers only test it against 0.
+    static __mmask8 misses(__mmask8 miss, const Divisors& d, const Candidate& k) {
+        return misses(misses(miss, d.p_even, d.x_even, k), d.p_odd, d.x_odd, k);
+    }
+
+    // Whether a lane hits (divides, or breaks the precondition); callers only test it against 0.
     static uint32_t hits(const Divisors& d, const Candidate& k) {
-        return static_cast<uint32_t>(divides(d.p_even, d.x_even, k)) |
-               static_cast<uint32_t>(divides(d.p_odd, d.x_odd, k)) << 8 | d.bad;
+        return static_cast<uint32_t>(misses(0xFF, d, k) != 0xFF) | d.bad;
+    }
+
+    // Single mode's step: whether a divisor of table[0, 4 * kLanes) divides or breaks the precondition.
+    // One mask of misses runs through the four blocks, and the precondition is checked once for all
+    // 64 divisors: every one is odd when their AND is odd in every lane, and none is 1 when their
+    // minimum is at least 3.
+    static bool meets4(const uint32_t* table, const Candidate& k) {
+        __mmask8 miss = 0xFF;
+        __m512i all = _mm512_set1_epi32(-1);
+        __m512i low = all;
+        for (uint32_t b = 0; b < 4; ++b) {
+            const __m512i p = _mm512_loadu_si512(table + b * kLanes);
+            all = _mm512_and_si512(all, p);
+            low = _mm512_min_epu32(low, p);
+            miss = misses(miss, prepare(p, 0), k);
+        }
+        const __mmask16 bad = _mm512_testn_epi32_mask(all, _mm512_set1_epi32(1)) |
+                              _mm512_cmplt_epu32_mask(low, _mm512_set1_epi32(3));
+        return miss != 0xFF || bad != 0;
+    }
+
+    // The odd mode's step: whether a divisor of the turn at `base` divides.
+    static bool meets_turn(uint32_t base, const Candidate& k) {
+        __mmask8 miss = 0xFF;
+        for (uint32_t b = 0; b < kWheelSize / kLanes; ++b) miss = misses(miss, wheel(base, b), k);
+        return miss != 0xFF;
     }
 };
 

@@ -132,6 +132,22 @@ TEST_P(Variant, FirstDivisorOddTableValues) {
     }
 }
 
+// A 1 or a single even value alone among odd primes, at every position of a 64-entry step: single
+// mode checks the two apart (the divide-free test misses 1 for c above 2^64 - 2^32, where t = 2^32).
+TEST_P(Variant, FirstDivisorLoneOneOrEvenValue) {
+    const Kernels& k = GetParam();
+    for (uint32_t odd_one_out : {1u, 2u, 4294967294u}) {
+        for (size_t at = 0; at < 64; ++at) {
+            std::vector<uint32_t> table = top_primes(128);
+            table[32 + at] = odd_one_out;
+            for (uint64_t c : std::initializer_list<uint64_t>{UINT64_MAX - 1, UINT64_MAX, 18446744073709551557ull}) {
+                expect_first_divisor(k, c, table, 32, 96);
+                expect_first_divisor(k, c, table, 0, table.size());
+            }
+        }
+    }
+}
+
 void expect_group(const Kernels& k, const std::vector<uint64_t>& group, const std::vector<uint32_t>& table,
                   size_t from, size_t to) {
     std::vector<uint64_t> want = group;
