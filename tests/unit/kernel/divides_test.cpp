@@ -236,6 +236,7 @@ TEST(Dispatch, ListsEveryVariantTheCpuRuns) {
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw")) {
         want.emplace_back("avx512");
+        if (__builtin_cpu_supports("avx512ifma")) want.emplace_back("avx512ifma");
     }
 #endif
     EXPECT_EQ(names, want);
