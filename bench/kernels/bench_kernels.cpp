@@ -1,20 +1,25 @@
 // bench_kernels.cpp: ns per divisor for each kernel and each variant this CPU runs, in one run, with
 // the ratio of each variant to the portable `%` reference printed at the end.
 //
-// Single mode walks 16M odd divisors just below 2^32 (64 MiB, beyond the caches, as a real table is)
-// with 2^64 - 59, which none divides; group mode meets groups of 64 and 256 candidates near 2^64 with
+// Single mode walks 16M odd divisors just below 2^32 (64 MiB, beyond the caches, as a real table is,
+// and taken from the system as the calculators take theirs, on huge pages where offered: on 4 KiB
+// pages the page walks added 0.06 to 0.09 ns per divisor to AVX-512 here) with 2^64 - 59, which none
+// divides; group mode meets groups of 64 and 256 candidates near 2^64 with
 // 1M divisors; the odd-divisor forms cover 2^26 (single) and 2^20 (group) odd values below 2^32,
 // counted as odd values whether or not a variant skips some.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "framework/kernel/divides.hpp"
 #include "framework/kernel/variants.hpp"
+#include "framework/platform/large_memory.hpp"
 
 namespace {
 
@@ -26,12 +31,16 @@ constexpr size_t kGroupDivisors = size_t{1} << 20;
 constexpr uint32_t kOddSingle = uint32_t{1} << 26;
 constexpr uint32_t kOddGroup = uint32_t{1} << 20;
 
-const std::vector<uint32_t>& odd_table() {
-    static const std::vector<uint32_t> t = [] {
-        std::vector<uint32_t> v(kSingleDivisors);
+std::span<const uint32_t> odd_table() {
+    static const std::span<const uint32_t> t = [] {
+        auto* v = static_cast<uint32_t*>(vorpane::platform::allocate_large(kSingleDivisors * sizeof(uint32_t)));
+        if (v == nullptr) {
+            std::fprintf(stderr, "bench_kernels: no memory for the divisor table\n");
+            std::exit(1);
+        }
         const uint32_t first = static_cast<uint32_t>((uint64_t{1} << 32) - 2 * kSingleDivisors + 1);
-        for (size_t i = 0; i < v.size(); ++i) v[i] = first + 2 * static_cast<uint32_t>(i);
-        return v;
+        for (size_t i = 0; i < kSingleDivisors; ++i) v[i] = first + 2 * static_cast<uint32_t>(i);
+        return std::span<const uint32_t>(v, kSingleDivisors);
     }();
     return t;
 }
@@ -50,14 +59,14 @@ void per_divisor(benchmark::State& state, double divisors) {
 }
 
 void first_divisor(benchmark::State& state, Kernels k) {
-    const auto& t = odd_table();
+    const auto t = odd_table();
     for (auto _ : state) benchmark::DoNotOptimize(k.first_divisor(kPrime, t.data(), 0, t.size()));
     per_divisor(state, static_cast<double>(t.size()));
 }
 
 // The floor of single mode: only reading the table, as first_divisor/... would with free divisions.
 void read_table(benchmark::State& state) {
-    const auto& t = odd_table();
+    const auto t = odd_table();
     for (auto _ : state) {
         uint32_t x = 0;
         for (uint32_t d : t) x ^= d;
@@ -67,7 +76,7 @@ void read_table(benchmark::State& state) {
 }
 
 void divide_group(benchmark::State& state, Kernels k, uint32_t n) {
-    const auto& t = odd_table();
+    const auto t = odd_table();
     const auto group = group_of(n);
     std::vector<uint64_t> slots(n);
     uint32_t left = 0;
@@ -99,14 +108,18 @@ void divide_group_odd(benchmark::State& state, Kernels k, uint32_t n) {
     per_divisor(state, static_cast<double>(kOddGroup) * n);
 }
 
-// Keeps ns per divisor of every run, to print each variant against portable at the end.
+// Keeps ns per divisor of every run, to print each variant against portable at the end; with
+// --benchmark_repetitions the median of the repetitions, which the machine's other load moves least.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             const auto it = r.counters.find("ns_per_divisor");
-            if (it != r.counters.end() && r.run_type == Run::RT_Iteration) {
-                ns_[r.benchmark_name()] = 1e9 * it->second.value;
+            if (it == r.counters.end()) continue;
+            if (r.run_type == Run::RT_Iteration) {
+                ns_[r.run_name.str()] = 1e9 * it->second.value;
+            } else if (r.aggregate_name == "median") {
+                ns_[r.run_name.str()] = 1e9 * it->second.value;
             }
         }
         ConsoleReporter::ReportRuns(runs);

@@ -1,7 +1,8 @@
 // block_driver.hpp: the walk over divisor blocks shared by the vector variants. A variant supplies
-// `Ops` (how one block of lanes meets one candidate); the walk keeps the cheap case cheap (no lane
-// divides) and hands every block in which some lane divides to the reference, which then decides it
-// in reference order, so first divisors and the slot order after compaction are exactly the reference's.
+// `Ops` (how one block of lanes meets one candidate, and how the four blocks of a single-mode step or
+// the blocks of one odd turn meet it at once); the walk keeps the cheap case cheap (no lane divides)
+// and hands every block in which some lane divides to the reference, which then decides it in
+// reference order, so first divisors and the slot order after compaction are exactly the reference's.
 //
 // Included only by the vector files, each under its own -m flags: everything here has internal
 // linkage and no standard-library template is used, so no AVX-512 copy of anything leaks to the linker.
@@ -33,8 +34,10 @@ alignas(64) constexpr uint32_t kWheel[kWheelSize] = {
 // (far beyond the 64 or 256 that runs use) prepare each candidate as they meet it.
 constexpr uint32_t kPreparedSlots = 1024;
 
-// How far ahead single mode asks for the table, in entries (8 KiB).
-constexpr size_t kPrefetchAhead = 2048;
+// How far ahead single mode asks for the table, in entries (2 KiB). Measured with a 64 MiB table:
+// 8 KiB ahead gave 0.71 ns per divisor (AVX-512) and 0.95 (AVX2), 2 KiB 0.60 and 0.73; a 256 MiB
+// table agreed, with 1.5 to 3 KiB about equal and 1 KiB worse.
+constexpr size_t kPrefetchAhead = 512;
 
 template <class Ops>
 size_t first_divisor_blocks(uint64_t c, const uint32_t* table, size_t from, size_t to) {
@@ -42,7 +45,7 @@ size_t first_divisor_blocks(uint64_t c, const uint32_t* table, size_t from, size
     if (c <= kSmallCandidate) return portable::first_divisor(c, table, from, to);
     const auto k = Ops::broadcast(montgomery::prepare(c));
     size_t i = from;
-    // Four blocks per test of the masks: the branch is then rare enough to cost nothing.
+    // Four blocks per test: the branch is then rare enough to cost nothing.
     for (; i + 4 * L <= to; i += 4 * L) {
         // The long multiply chains keep few loads in flight; without this a 64 MiB table ran at
         // 1.36 ns per divisor against 0.60 from cache (AVX-512, measured here).
@@ -51,10 +54,7 @@ size_t first_divisor_blocks(uint64_t c, const uint32_t* table, size_t from, size
         for (size_t line = 0; line < 4 * L; line += 16) {
             __builtin_prefetch(reinterpret_cast<const void*>(here + 4 * (kPrefetchAhead + line)));
         }
-        const uint64_t any = Ops::hits(Ops::load(table + i), k) | Ops::hits(Ops::load(table + i + L), k) |
-                             Ops::hits(Ops::load(table + i + 2 * L), k) |
-                             Ops::hits(Ops::load(table + i + 3 * L), k);
-        if (any != 0) {
+        if (Ops::meets4(table + i, k)) {
             const size_t r = portable::first_divisor(c, table, i, i + 4 * L);
             if (r < i + 4 * L) return r;
         }
@@ -123,7 +123,6 @@ inline uint64_t first_turn(uint32_t from) {
 
 template <class Ops>
 uint32_t first_odd_divisor_turns(uint64_t c, uint32_t from, uint32_t to) {
-    constexpr uint32_t kBlocks = kWheelSize / Ops::kLanes;
     if (c <= kSmallCandidate || from > to) return portable::first_odd_divisor(c, from, to);
     uint64_t w = first_turn(from);
     if (w - 1 >= to) return portable::first_odd_divisor(c, from, to);
@@ -133,9 +132,7 @@ uint32_t first_odd_divisor_turns(uint64_t c, uint32_t from, uint32_t to) {
     }
     const auto k = Ops::broadcast(montgomery::prepare(c));
     for (; w + kTurn - 1 <= to; w += kTurn) {
-        uint64_t any = 0;
-        for (uint32_t b = 0; b < kBlocks; ++b) any |= Ops::hits(Ops::wheel(static_cast<uint32_t>(w), b), k);
-        if (any != 0) {
+        if (Ops::meets_turn(static_cast<uint32_t>(w), k)) {
             const uint32_t r = portable::first_odd_divisor(c, static_cast<uint32_t>(w + 1),
                                                            static_cast<uint32_t>(w + kTurn - 1));
             if (r != 0) return r;

@@ -18,10 +18,12 @@ constexpr Kernels kAvx2{"avx2", avx2::first_divisor, avx2::divide_group, avx2::f
                         avx2::divide_group_odd};
 constexpr Kernels kAvx512{"avx512", avx512::first_divisor, avx512::divide_group, avx512::first_odd_divisor,
                           avx512::divide_group_odd};
+constexpr Kernels kAvx512Ifma{"avx512ifma", avx512ifma::first_divisor, avx512ifma::divide_group,
+                              avx512ifma::first_odd_divisor, avx512ifma::divide_group_odd};
 #endif
 
 struct Supported {
-    std::array<Kernels, 3> list{};
+    std::array<Kernels, 4> list{};
     size_t size = 0;
 };
 
@@ -35,6 +37,7 @@ Supported detect() {
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw")) {
         s.list[s.size++] = kAvx512;
+        if (__builtin_cpu_supports("avx512ifma")) s.list[s.size++] = kAvx512Ifma;
     }
 #endif
     return s;

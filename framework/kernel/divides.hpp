@@ -29,7 +29,7 @@ uint32_t first_odd_divisor(uint64_t c, uint32_t from, uint32_t to);
 // first_odd_divisor for every candidate.
 uint32_t divide_group_odd(uint64_t* slots, uint32_t count, uint32_t from, uint32_t to);
 
-// Name of the variant in use ("portable", "avx2", "avx512").
+// Name of the variant in use ("portable", "avx2", "avx512", "avx512ifma").
 const char* variant_name();
 
 }  // namespace vorpane::kernel

@@ -17,31 +17,35 @@ namespace {
 struct Ops {
     static constexpr uint32_t kLanes = 16;
 
-    // A prepared block: the divisors, their odd lanes moved down for the even/odd multiplies, their
-    // inverses, and the lanes that break the test's precondition (even or 1), reported as hits.
+    // A prepared block of 16 divisors, as two registers of 8 in 64-bit lanes: the even-numbered ones
+    // in the low halves (the high halves hold their neighbours, which vpmuludq never reads), the
+    // odd-numbered ones moved down; the inverses alike; and the lanes that break the test's
+    // precondition (even or 1), reported as hits.
     struct Divisors {
-        __m512i p, p_odd, x;
+        __m512i p_even, p_odd, x_even, x_odd;
         __mmask16 bad;
     };
     struct Candidate {
-        __m512i neg_lo, add, carry_below;
+        __m512i neg_lo, add;
     };
 
-    static __m512i inverse(__m512i p) {
-        // Same steps as montgomery::inverse32 written as p x = 1 - y, x *= 1 + y, y *= y: the squarings
-        // run beside the updates, so the chain is 4 multiplies deep instead of 6.
-        const __m512i one = _mm512_set1_epi32(1);
-        __m512i x = _mm512_xor_si512(_mm512_add_epi32(p, _mm512_add_epi32(p, p)), _mm512_set1_epi32(2));
-        __m512i y = _mm512_sub_epi32(one, _mm512_mullo_epi32(p, x));
-        for (int i = 0; i < 2; ++i) {
-            x = _mm512_mullo_epi32(x, _mm512_add_epi32(one, y));
-            y = _mm512_mullo_epi32(y, y);
-        }
-        return _mm512_mullo_epi32(x, _mm512_add_epi32(one, y));
+    // montgomery::inverse16 in 16-bit lanes (the high word of each lane computes junk), then the
+    // step to 32 bits in 64-bit lanes: vpmullw and vpmuludq cost one micro-op each, vpmulld two.
+    static __m512i inverse16(__m512i p) {
+        const __m512i two = _mm512_set1_epi16(2);
+        __m512i x = _mm512_xor_si512(_mm512_add_epi16(p, _mm512_add_epi16(p, p)), two);
+        for (int i = 0; i < 2; ++i) x = _mm512_mullo_epi16(x, _mm512_sub_epi16(two, _mm512_mullo_epi16(p, x)));
+        return x;
+    }
+
+    static __m512i lift(__m512i p, __m512i x16) {
+        return _mm512_mul_epu32(x16, _mm512_sub_epi64(_mm512_set1_epi64(2), _mm512_mul_epu32(p, x16)));
     }
 
     static Divisors prepare(__m512i p, __mmask16 bad) {
-        return Divisors{p, _mm512_srli_epi64(p, 32), inverse(p), bad};
+        const __m512i x16 = inverse16(p);
+        const __m512i p_odd = _mm512_srli_epi64(p, 32);
+        return Divisors{p, p_odd, lift(p, x16), lift(p_odd, _mm512_srli_epi64(x16, 32)), bad};
     }
 
     static Divisors load(const uint32_t* table) {
@@ -56,26 +60,52 @@ struct Ops {
     }
 
     static Candidate broadcast(const montgomery::Candidate& k) {
-        return Candidate{_mm512_set1_epi32(static_cast<int>(k.neg_lo)), _mm512_set1_epi32(static_cast<int>(k.add)),
-                         _mm512_set1_epi32(static_cast<int>(k.carry_below))};
+        return Candidate{_mm512_set1_epi64(static_cast<long long>(k.neg_lo)),
+                         _mm512_set1_epi64(static_cast<long long>(k.add))};
     }
 
-    // High halves of the 32x32-bit products a*b, lane by lane: even lanes and odd lanes multiply
-    // separately, one permute joins the high words.
-    static __m512i mulhi(__m512i a, const Divisors& d) {
-        const __m512i even = _mm512_mul_epu32(a, d.p);
-        const __m512i odd = _mm512_mul_epu32(_mm512_srli_epi64(a, 32), d.p_odd);
-        const __m512i join = _mm512_set_epi32(31, 15, 29, 13, 27, 11, 25, 9, 23, 7, 21, 5, 19, 3, 17, 1);
-        return _mm512_permutex2var_epi32(even, join, odd);
+    // montgomery::divides on 8 lanes, narrowing `miss` to the lanes where p does not divide either;
+    // t and y * p are whole 64-bit lanes. A masked compare costs what a plain one does.
+    static __mmask8 misses(__mmask8 miss, __m512i p, __m512i x, const Candidate& k) {
+        const __m512i m = _mm512_mul_epu32(k.neg_lo, x);
+        const __m512i t = _mm512_add_epi64(k.add, _mm512_srli_epi64(_mm512_mul_epu32(m, p), 32));
+        const __m512i y = _mm512_mul_epu32(t, x);
+        return _mm512_mask_cmpneq_epi64_mask(miss, _mm512_mul_epu32(y, p), t);
     }
 
+    static __mmask8 misses(__mmask8 miss, const Divisors& d, const Candidate& k) {
+        return misses(misses(miss, d.p_even, d.x_even, k), d.p_odd, d.x_odd, k);
+    }
+
+    // Whether a lane hits (divides, or breaks the precondition); callers only test it against 0.
     static uint32_t hits(const Divisors& d, const Candidate& k) {
-        const __m512i m = _mm512_mullo_epi32(k.neg_lo, d.x);
-        const __m512i t = _mm512_add_epi32(k.add, mulhi(m, d));
-        const __mmask16 carry = _mm512_cmplt_epu32_mask(t, k.carry_below);
-        const __m512i y = _mm512_mullo_epi32(t, d.x);
-        const __m512i want = _mm512_maskz_mov_epi32(carry, _mm512_set1_epi32(1));
-        return static_cast<uint32_t>(_mm512_cmpeq_epi32_mask(mulhi(y, d), want) | d.bad);
+        return static_cast<uint32_t>(misses(0xFF, d, k) != 0xFF) | d.bad;
+    }
+
+    // Single mode's step: whether a divisor of table[0, 4 * kLanes) divides or breaks the precondition.
+    // One mask of misses runs through the four blocks, and the precondition is checked once for all
+    // 64 divisors: every one is odd when their AND is odd in every lane, and none is 1 when their
+    // minimum is at least 3.
+    static bool meets4(const uint32_t* table, const Candidate& k) {
+        __mmask8 miss = 0xFF;
+        __m512i all = _mm512_set1_epi32(-1);
+        __m512i low = all;
+        for (uint32_t b = 0; b < 4; ++b) {
+            const __m512i p = _mm512_loadu_si512(table + b * kLanes);
+            all = _mm512_and_si512(all, p);
+            low = _mm512_min_epu32(low, p);
+            miss = misses(miss, prepare(p, 0), k);
+        }
+        const __mmask16 bad = _mm512_testn_epi32_mask(all, _mm512_set1_epi32(1)) |
+                              _mm512_cmplt_epu32_mask(low, _mm512_set1_epi32(3));
+        return miss != 0xFF || bad != 0;
+    }
+
+    // The odd mode's step: whether a divisor of the turn at `base` divides.
+    static bool meets_turn(uint32_t base, const Candidate& k) {
+        __mmask8 miss = 0xFF;
+        for (uint32_t b = 0; b < kWheelSize / kLanes; ++b) miss = misses(miss, wheel(base, b), k);
+        return miss != 0xFF;
     }
 };
 

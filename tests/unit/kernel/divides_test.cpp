@@ -95,6 +95,30 @@ TEST_P(Variant, FirstDivisorRandomCandidates) {
     }
 }
 
+// Primes in bands across the 32-bit range: the vector variants build each inverse in 16-bit lanes and
+// lift it to 32 bits, so the high half of a divisor must count for nothing until the lift.
+std::vector<uint32_t> banded_table() {
+    std::vector<uint32_t> t;
+    for (uint64_t lo : {3ull, 0xFF00ull, 0x1FF00ull, 0x123457ull, 0x1000000ull, 0x7FFFFF00ull, 0x80000000ull,
+                        0xABCDEF01ull, 0xFFFFF000ull}) {
+        for (uint32_t p : primes_between(lo, lo + 700)) t.push_back(p);
+    }
+    return t;
+}
+
+// Each prime of every band as the first divisor, times cofactors of every size.
+TEST_P(Variant, FirstDivisorAcrossTheDivisorRange) {
+    const Kernels& k = GetParam();
+    const auto table = banded_table();
+    for (size_t i = 0; i < table.size(); ++i) {
+        for (uint64_t q : {uint64_t{4294967291u}, uint64_t{table[table.size() - 1 - i]}, uint64_t{65521}}) {
+            const uint64_t c = table[i] * q;
+            expect_first_divisor(k, c, table, 0, table.size());
+            expect_first_divisor(k, c, table, i / 2, table.size());
+        }
+    }
+}
+
 // Divisors outside what the tables hold (even, 1) are still answered as `%` answers them.
 TEST_P(Variant, FirstDivisorOddTableValues) {
     const Kernels& k = GetParam();
@@ -105,6 +129,22 @@ TEST_P(Variant, FirstDivisorOddTableValues) {
     for (uint64_t c : std::initializer_list<uint64_t>{UINT64_MAX - 1, UINT64_MAX, 18446744073709551557ull}) {
         expect_first_divisor(k, c, table, 0, table.size());
         expect_first_divisor(k, c, table, 21, table.size());
+    }
+}
+
+// A 1 or a single even value alone among odd primes, at every position of a 64-entry step: single
+// mode checks the two apart (the divide-free test misses 1 for c above 2^64 - 2^32, where t = 2^32).
+TEST_P(Variant, FirstDivisorLoneOneOrEvenValue) {
+    const Kernels& k = GetParam();
+    for (uint32_t odd_one_out : {1u, 2u, 4294967294u}) {
+        for (size_t at = 0; at < 64; ++at) {
+            std::vector<uint32_t> table = top_primes(128);
+            table[32 + at] = odd_one_out;
+            for (uint64_t c : std::initializer_list<uint64_t>{UINT64_MAX - 1, UINT64_MAX, 18446744073709551557ull}) {
+                expect_first_divisor(k, c, table, 32, 96);
+                expect_first_divisor(k, c, table, 0, table.size());
+            }
+        }
     }
 }
 
@@ -152,6 +192,22 @@ TEST_P(Variant, DivideGroupMatchesReference) {
     expect_group(k, same, table, table.size() - 300, table.size());
 }
 
+// Groups whose members fall to primes of every band, the group dropped whole at the end.
+TEST_P(Variant, DivideGroupAcrossTheDivisorRange) {
+    const Kernels& k = GetParam();
+    const auto table = banded_table();
+    auto rng = seeded_rng((std::string(k.name) + ": DivideGroupAcrossTheDivisorRange").c_str());
+    for (uint32_t size : {5u, 64u, 256u}) {
+        std::vector<uint64_t> group;
+        for (uint32_t s = 0; s < size; ++s) {
+            group.push_back(uint64_t{table[rng() % table.size()]} * ((rng() >> 32) | 0x80000001u));
+        }
+        SCOPED_TRACE("size " + std::to_string(size));
+        expect_group(k, group, table, 0, table.size());
+        expect_group(k, group, table, table.size() / 3, table.size());
+    }
+}
+
 TEST_P(Variant, DivideGroupSmallCandidates) {
     const Kernels& k = GetParam();
     const auto& table = sample_table();
@@ -180,6 +236,7 @@ TEST(Dispatch, ListsEveryVariantTheCpuRuns) {
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw")) {
         want.emplace_back("avx512");
+        if (__builtin_cpu_supports("avx512ifma")) want.emplace_back("avx512ifma");
     }
 #endif
     EXPECT_EQ(names, want);

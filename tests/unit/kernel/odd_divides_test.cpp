@@ -43,6 +43,19 @@ TEST_P(OddVariant, FirstOddDivisorAroundTurns) {
     }
 }
 
+// Prime factors in bands across the 32-bit range, reached through several turns: the inverses of
+// the turn's divisors are built in 16-bit lanes and lifted to 32 bits.
+TEST_P(OddVariant, FirstOddDivisorAcrossTheDivisorRange) {
+    const Kernels& k = GetParam();
+    for (uint32_t lo : {0x10001u, 0x123457u, 0x1000001u, 0x7FFFFF01u, 0xABCDEF01u, 0xFFFFF001u}) {
+        for (uint32_t p : primes_between(lo, lo + 1500)) {
+            const uint64_t c = uint64_t{p} * 4294967291u;
+            expect_first(k, c, lo, p + 600);
+            expect_first(k, c, p, p);
+        }
+    }
+}
+
 TEST_P(OddVariant, FirstOddDivisorNamedCandidates) {
     const Kernels& k = GetParam();
     struct Case {
