@@ -7,16 +7,14 @@
 
 #include <immintrin.h>
 
-#include "framework/kernel/block_driver.hpp"
+#include "framework/kernel/avx512_steps.hpp"
 #include "framework/kernel/variants.hpp"
 
 namespace vorpane::kernel::avx512 {
 
 namespace {
 
-struct Ops {
-    static constexpr uint32_t kLanes = 16;
-
+struct Test {
     // A prepared block of 16 divisors, as two registers of 8 in 64-bit lanes: the even-numbered ones
     // in the low halves (the high halves hold their neighbours, which vpmuludq never reads), the
     // odd-numbered ones moved down; the inverses alike; and the lanes that break the test's
@@ -48,17 +46,6 @@ struct Ops {
         return Divisors{p, p_odd, lift(p, x16), lift(p_odd, _mm512_srli_epi64(x16, 32)), bad};
     }
 
-    static Divisors load(const uint32_t* table) {
-        const __m512i p = _mm512_loadu_si512(table);
-        const __m512i one = _mm512_set1_epi32(1);
-        return prepare(p, _mm512_testn_epi32_mask(p, one) | _mm512_cmpeq_epi32_mask(p, one));
-    }
-
-    static Divisors wheel(uint32_t base, uint32_t block) {
-        const __m512i r = _mm512_load_si512(kWheel + block * kLanes);
-        return prepare(_mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(base)), r), 0);
-    }
-
     static Candidate broadcast(const montgomery::Candidate& k) {
         return Candidate{_mm512_set1_epi64(static_cast<long long>(k.neg_lo)),
                          _mm512_set1_epi64(static_cast<long long>(k.add))};
@@ -72,42 +59,9 @@ struct Ops {
         const __m512i y = _mm512_mul_epu32(t, x);
         return _mm512_mask_cmpneq_epi64_mask(miss, _mm512_mul_epu32(y, p), t);
     }
-
-    static __mmask8 misses(__mmask8 miss, const Divisors& d, const Candidate& k) {
-        return misses(misses(miss, d.p_even, d.x_even, k), d.p_odd, d.x_odd, k);
-    }
-
-    // Whether a lane hits (divides, or breaks the precondition); callers only test it against 0.
-    static uint32_t hits(const Divisors& d, const Candidate& k) {
-        return static_cast<uint32_t>(misses(0xFF, d, k) != 0xFF) | d.bad;
-    }
-
-    // Single mode's step: whether a divisor of table[0, 4 * kLanes) divides or breaks the precondition.
-    // One mask of misses runs through the four blocks, and the precondition is checked once for all
-    // 64 divisors: every one is odd when their AND is odd in every lane, and none is 1 when their
-    // minimum is at least 3.
-    static bool meets4(const uint32_t* table, const Candidate& k) {
-        __mmask8 miss = 0xFF;
-        __m512i all = _mm512_set1_epi32(-1);
-        __m512i low = all;
-        for (uint32_t b = 0; b < 4; ++b) {
-            const __m512i p = _mm512_loadu_si512(table + b * kLanes);
-            all = _mm512_and_si512(all, p);
-            low = _mm512_min_epu32(low, p);
-            miss = misses(miss, prepare(p, 0), k);
-        }
-        const __mmask16 bad = _mm512_testn_epi32_mask(all, _mm512_set1_epi32(1)) |
-                              _mm512_cmplt_epu32_mask(low, _mm512_set1_epi32(3));
-        return miss != 0xFF || bad != 0;
-    }
-
-    // The odd mode's step: whether a divisor of the turn at `base` divides.
-    static bool meets_turn(uint32_t base, const Candidate& k) {
-        __mmask8 miss = 0xFF;
-        for (uint32_t b = 0; b < kWheelSize / kLanes; ++b) miss = misses(miss, wheel(base, b), k);
-        return miss != 0xFF;
-    }
 };
+
+using Ops = Avx512Steps<Test>;
 
 }  // namespace
 
