@@ -32,13 +32,6 @@ TEST_P(DefaultInterval, ListsTheSameNinetySevenPrimesAsCalvor) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, DefaultInterval, ::testing::Values("calvor_f", "calvorh_f"));
 
-struct IntervalCase {
-    const char* name;
-    Config config;
-};
-
-void PrintTo(const IntervalCase& c, std::ostream* out) { *out << c.name; }
-
 // In single mode a prime near 2^64 reads the whole table file, so those intervals stay narrow.
 const IntervalCase kIntervals[] = {
     {"top_one_thread", {kTop - 199, kTop, 1, 1}},
@@ -51,23 +44,13 @@ const IntervalCase kIntervals[] = {
     {"magnitude_1e14_group", {100000000000000ull, 100000000003000ull, 2, 64}},
 };
 
-class Interval : public TableFolder,
-                 public ::testing::WithParamInterface<std::tuple<std::string, IntervalCase>> {};
+class Interval : public IntervalRun {};
 
-TEST_P(Interval, ListsExactlyItsPrimes) {
-    const auto& [program, c] = GetParam();
-    configure(c.config);
-    const RunResult result = run(program);
-    ASSERT_EQ(result.status, 0) << result.output;
-    expect_exact_run(c.config, prime_lines(), c.config.group <= 1);
-    EXPECT_FALSE(std::filesystem::exists(dir / "calvorl.chk"));
-}
+TEST_P(Interval, ListsExactlyItsPrimes) { run_and_check(); }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Interval,
                          ::testing::Combine(::testing::Values("calvor_f", "calvorh_f"), ::testing::ValuesIn(kIntervals)),
-                         [](const auto& case_info) {
-                             return std::get<0>(case_info.param) + "_" + std::get<1>(case_info.param).name;
-                         });
+                         interval_run_name);
 
 }  // namespace
 }  // namespace vorpane::e2e

@@ -38,13 +38,6 @@ TEST_P(DefaultRun, ListsTheNinetySevenPrimes) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, DefaultRun, ::testing::Values("calvor", "calvorh"));
 
-struct IntervalCase {
-    const char* name;
-    Config config;
-};
-
-void PrintTo(const IntervalCase& c, std::ostream* out) { *out << c.name; }
-
 // Near 2^64 every prime costs the whole table, so those intervals stay narrow.
 const IntervalCase kIntervals[] = {
     {"top_one_thread", {kTop - 199, kTop, 1, 1}},
@@ -58,25 +51,15 @@ const IntervalCase kIntervals[] = {
     {"magnitude_1e14", {100000000000000ull, 100000000003000ull, 2, 3}},
 };
 
-class Interval : public TableFolder,
-                 public ::testing::WithParamInterface<std::tuple<std::string, IntervalCase>> {};
+class Interval : public IntervalRun {};
 
 // calvor and calvorh list the same primes with the same thread numbers: both are held to the oracle
 // and to the class of each prime.
-TEST_P(Interval, ListsExactlyItsPrimes) {
-    const auto& [program, c] = GetParam();
-    configure(c.config);
-    const RunResult result = run(program);
-    ASSERT_EQ(result.status, 0) << result.output;
-    expect_exact_run(c.config, prime_lines(), c.config.group <= 1);
-    EXPECT_FALSE(std::filesystem::exists(dir / (program + ".chk")));
-}
+TEST_P(Interval, ListsExactlyItsPrimes) { run_and_check(); }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Interval,
                          ::testing::Combine(::testing::Values("calvor", "calvorh"), ::testing::ValuesIn(kIntervals)),
-                         [](const auto& case_info) {
-                             return std::get<0>(case_info.param) + "_" + std::get<1>(case_info.param).name;
-                         });
+                         interval_run_name);
 
 }  // namespace
 }  // namespace vorpane::e2e

@@ -56,4 +56,17 @@ void expect_exact_run(const Config& config, const std::vector<PrimeLine>& lines,
     }
 }
 
+void IntervalRun::run_and_check() {
+    const auto& [program, c] = GetParam();
+    configure(c.config);
+    const RunResult result = run(program);
+    ASSERT_EQ(result.status, 0) << result.output;
+    expect_exact_run(c.config, prime_lines(), c.config.group <= 1);
+    EXPECT_FALSE(std::filesystem::exists(dir / break_point_of(program)));
+}
+
+std::string interval_run_name(const ::testing::TestParamInfo<std::tuple<std::string, IntervalCase>>& info) {
+    return std::get<0>(info.param) + "_" + std::get<1>(info.param).name;
+}
+
 }  // namespace vorpane::e2e
