@@ -18,13 +18,15 @@ public:
     // running job holds the file. Returns true for a resumed job.
     bool open_for_resume(const char* name);
 
-    // The next line while at least 4 bytes remain before the end of the file; false when none is left.
+    // The next line while at least 4 bytes remain before the end of the file; false when none is left,
+    // or only line ends are.
     bool next_line(char* buffer);
     // One more line regardless of the size rule (the lines of a block); false when the line ran into
     // the end of the file without a line end, as a cut-off record leaves its last line.
     bool block_line(char* buffer);
 
     // Replaces the content by `record` (text, "\n" written as CR LF) and cuts the file to its length.
+    // Cut off in between, the file holds the record followed by line ends, which next_line skips.
     [[nodiscard]] bool write_record(std::string_view record);
 
     // Closes the file, keeping its content.
@@ -37,7 +39,8 @@ public:
 private:
     platform::File file_;
     const char* name_ = "";
-    int64_t size_ = 0;
+    int64_t size_ = 0;    // at opening, for the reader
+    size_t written_ = 0;  // bytes of the file the last write left, record and padding
 };
 
 }  // namespace vorpane
