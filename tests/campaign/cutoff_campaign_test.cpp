@@ -220,7 +220,10 @@ TEST_P(CutOffCampaign, ResumedRunsListEveryPrimeInWholeLines) {
     Tally tally;
     const auto begin = Clock::now();
     for (bool completed = false; !completed;) {
-        const bool cut = tally.cut == 0 || (Clock::now() - begin < allowance && tally.cut < kMaxCutsPerCase);
+        // Cut while the case has time left, and in any case until two runs have started on a record,
+        // so that every case resumes at least once from a cut run.
+        const bool cut = tally.cut < kMaxCutsPerCase &&
+                         (tally.cut == 0 || tally.resumed < 2 || Clock::now() - begin < allowance);
         ++tally.started;
         // Fewer than four bytes is read as no record: a fresh start.
         if (fs::exists(record) && fs::file_size(record) > 3) ++tally.resumed;
