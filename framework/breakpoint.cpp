@@ -1,4 +1,5 @@
-// breakpoint.cpp: open, read, rewrite and delete a break-point file.
+// breakpoint.cpp: open, read, rewrite and delete a break-point file. The file holds a whole record at
+// every moment, whenever the process is killed.
 #include "framework/breakpoint.hpp"
 
 #include <cerrno>
@@ -32,6 +33,7 @@ bool BreakpointFile::open_for_resume(const char* name) {
             continue;
         }
         size_ = file_.size();
+        written_ = size_ > 0 ? static_cast<size_t>(size_) : 0;
         return resumed;
     }
     // Jobs without end creating and deleting the file under this one.
@@ -47,18 +49,30 @@ bool read_whole_line(platform::File& file, char* buffer) {
 
 bool BreakpointFile::next_line(char* buffer, bool* whole) {
     if (file_.position() >= size_ - 3) return false;
-    const bool arrived_whole = read_whole_line(file_, buffer);
-    if (whole != nullptr) *whole = arrived_whole;
+    // Line ends that run up to the end of the file hold no line: a record written over a longer one
+    // leaves them until the file is cut (write_record).
+    const LineResult line = read_line(file_, buffer);
+    if (line.length == 0 && !line.terminated) return false;
+    if (whole != nullptr) *whole = line.terminated && std::strlen(buffer) == line.length;
     return true;
 }
 
 bool BreakpointFile::block_line(char* buffer) { return read_whole_line(file_, buffer); }
 
 bool BreakpointFile::write_record(std::string_view record) {
-    char on_disk[1024];
+    // One page at most, written by one write at offset 0, which a kill cannot tear.
+    char on_disk[4096];
     const size_t length = platform::to_crlf(record, on_disk, sizeof on_disk);
-    // Rewritten from its first byte; the cut afterwards only matters when the record got shorter.
-    return file_.rewind() && file_.write(on_disk, length) && file_.truncate_here();
+    // A record shorter than the one before it is padded with line ends up to the old length, so a kill
+    // between the write and the cut leaves this record followed by line ends, never by the old
+    // record's last lines, which the next start would refuse as unknown.
+    size_t padded = length;
+    while (padded < written_ && padded < sizeof on_disk) on_disk[padded++] = '\n';
+    if (!file_.rewind() || !file_.write(on_disk, padded)) return false;
+    written_ = padded;
+    if (!file_.seek(static_cast<int64_t>(length)) || !file_.truncate_here()) return false;
+    written_ = length;
+    return true;
 }
 
 int BreakpointFile::finish() {

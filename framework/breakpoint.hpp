@@ -18,8 +18,8 @@ public:
     // running job holds the file. Returns true for a resumed job.
     bool open_for_resume(const char* name);
 
-    // The next line while at least 4 bytes remain before the end of the file; false when none is left.
-    // `whole`, when given, tells whether the line arrived whole (below).
+    // The next line while at least 4 bytes remain before the end of the file; false when none is left,
+    // or only line ends are. `whole`, when given, tells whether the line arrived whole (below).
     bool next_line(char* buffer, bool* whole = nullptr);
     // One more line regardless of the size rule (the lines of a block); whether it arrived whole: false
     // when it ran into the end of the file without a line end, as a cut-off record leaves its last
@@ -28,6 +28,7 @@ public:
     bool block_line(char* buffer);
 
     // Replaces the content by `record` (text, "\n" written as CR LF) and cuts the file to its length.
+    // Cut off in between, the file holds the record followed by line ends, which next_line skips.
     [[nodiscard]] bool write_record(std::string_view record);
 
     // Closes the file, keeping its content.
@@ -40,7 +41,8 @@ public:
 private:
     platform::File file_;
     const char* name_ = "";
-    int64_t size_ = 0;
+    int64_t size_ = 0;    // at opening, for the reader
+    size_t written_ = 0;  // bytes of the file the last write left, record and padding
 };
 
 }  // namespace vorpane

@@ -2,7 +2,7 @@
 # Installs what a fresh Debian 12 machine lacks to build and test Vorpane.
 set -euo pipefail
 packages=(build-essential cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev
-          coreutils primesieve qt6-base-dev libgl1-mesa-dev xvfb xauth xterm fonts-wqy-microhei
+          coreutils primesieve strace qt6-base-dev libgl1-mesa-dev xvfb xauth xterm fonts-wqy-microhei
           libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do

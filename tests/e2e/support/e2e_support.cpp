@@ -10,8 +10,10 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -22,8 +24,10 @@ namespace vorpane::e2e {
 std::string program_path(const std::string& name) { return std::string(VORPANE_HOME_BIN) + "/" + name; }
 
 namespace {
+// Kills the program at `limit`, or `after` the output first shows `marker` when one is given.
 RunResult run_with_deadline(const std::filesystem::path& folder, const std::vector<std::string>& argv,
-                            std::chrono::milliseconds limit, bool kill_is_expected) {
+                            std::chrono::milliseconds limit, bool kill_is_expected, const std::string& marker = "",
+                            std::chrono::milliseconds after = {}) {
     int pipe_fds[2];
     if (pipe(pipe_fds) != 0) return {};
     const pid_t child = fork();
@@ -41,7 +45,8 @@ RunResult run_with_deadline(const std::filesystem::path& folder, const std::vect
     }
     close(pipe_fds[1]);
     RunResult result;
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    bool marker_seen = marker.empty();
     char buffer[4096];
     bool open_pipe = true;
     while (open_pipe) {
@@ -57,6 +62,10 @@ RunResult run_with_deadline(const std::filesystem::path& folder, const std::vect
                 open_pipe = false;
             } else {
                 result.output.append(buffer, static_cast<size_t>(got));
+                if (!marker_seen && result.output.find(marker) != std::string::npos) {
+                    marker_seen = true;
+                    deadline = std::chrono::steady_clock::now() + after;
+                }
             }
         }
     }
@@ -188,6 +197,37 @@ bool stop_program(int pid) {
     }
 }
 
+RunResult run_until_killed_after(const std::filesystem::path& folder, const std::vector<std::string>& argv,
+                                 const std::string& marker, std::chrono::milliseconds after,
+                                 std::chrono::milliseconds limit) {
+    return run_with_deadline(folder, argv, limit, true, marker, after);
+}
+
+namespace {
+constexpr const char* kStrace = "/usr/bin/strace";
+}  // namespace
+
+bool syscall_cuts_available() {
+    static const bool available = [] {
+        if (access(kStrace, X_OK) != 0) return false;
+        // Tracing may be forbidden (ptrace limits in containers): then strace fails on its first program.
+        const RunResult probe = run_with_deadline(std::filesystem::current_path(),
+                                                  {kStrace, "-f", "-qq", "-o", "/dev/null", "/bin/true"},
+                                                  std::chrono::seconds(30), true);
+        return !probe.killed && probe.status == 0;
+    }();
+    return available;
+}
+
+RunResult run_until_syscall(const std::filesystem::path& folder, const std::vector<std::string>& argv,
+                            const std::string& syscall, unsigned nth, std::chrono::milliseconds limit) {
+    std::vector<std::string> traced{kStrace, "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + syscall,
+                                    "-e", "inject=" + syscall + ":signal=SIGKILL:when=" + std::to_string(nth)};
+    traced.insert(traced.end(), argv.begin(), argv.end());
+    // strace ends itself with the signal that ended the program, so a cut shows as a kill.
+    return run_with_deadline(folder, traced, limit, true);
+}
+
 std::string read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -311,6 +351,31 @@ std::vector<uint64_t> oracle_primes(uint64_t low, uint64_t high) {
     }
     pclose(pipe);
     return primes;
+}
+
+namespace {
+std::optional<uint64_t> seed_of(const std::string& text) {
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
+    if (end == text.c_str()) return std::nullopt;
+    return value;
+}
+}  // namespace
+
+uint64_t campaign_seed() {
+    if (const char* text = std::getenv("VORPANE_CAMPAIGN_SEED")) {
+        if (const auto seed = seed_of(text)) return *seed;
+    }
+    if (const char* file = std::getenv("VORPANE_CAMPAIGN_SEED_FILE")) {
+        if (const auto seed = seed_of(read_file(file))) return *seed;
+    }
+    return (uint64_t{std::random_device{}()} << 32) | std::random_device{}();
+}
+
+double campaign_seconds(double fallback) {
+    const char* text = std::getenv("VORPANE_CAMPAIGN_SECONDS");
+    const double seconds = text ? std::atof(text) : 0;
+    return seconds > 0 ? seconds : fallback;
 }
 
 void WorkFolder::SetUp() {

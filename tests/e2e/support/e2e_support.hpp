@@ -52,6 +52,22 @@ bool wait_for_lock(int pid, const std::filesystem::path& file,
 // returns before that); false when the process ended first.
 bool stop_program(int pid);
 
+// The same, with `after` counted from the moment the output first shows `marker`; a program that
+// never shows it is killed at `limit`.
+RunResult run_until_killed_after(const std::filesystem::path& folder, const std::vector<std::string>& argv,
+                                 const std::string& marker, std::chrono::milliseconds after,
+                                 std::chrono::milliseconds limit = std::chrono::minutes(10));
+
+// Whether strace can run programs here and inject signals: the cuts at chosen file operations need it.
+bool syscall_cuts_available();
+
+// Runs `argv` in `folder` under strace, which sends SIGKILL as the program enters its `nth` call of
+// `syscall` (e.g. "ftruncate"), before that call takes effect; the count is per thread. A program
+// that makes fewer calls runs to its end.
+RunResult run_until_syscall(const std::filesystem::path& folder, const std::vector<std::string>& argv,
+                            const std::string& syscall, unsigned nth,
+                            std::chrono::milliseconds limit = std::chrono::minutes(10));
+
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& content);
 
@@ -83,6 +99,15 @@ std::vector<std::string> parse_log_texts(const std::string& text, int* malformed
 
 // The primes of [low, high] by coreutils factor (odd and even alike), ascending.
 std::vector<uint64_t> oracle_primes(uint64_t low, uint64_t high);
+
+// The seed of the cut-off campaign, one for all its tests: VORPANE_CAMPAIGN_SEED when set; else the
+// one the campaign_seed test picked for this CTest run (the file VORPANE_CAMPAIGN_SEED_FILE names);
+// else a fresh random one.
+uint64_t campaign_seed();
+
+// The seconds the campaign may spend on cut runs: VORPANE_CAMPAIGN_SECONDS when it is a positive
+// number, else `fallback`.
+double campaign_seconds(double fallback);
 
 // A fresh temporary folder per test, removed afterwards.
 class WorkFolder : public ::testing::Test {

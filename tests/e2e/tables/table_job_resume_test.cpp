@@ -1,17 +1,20 @@
-// table_job_resume_test.cpp: the job cut off with SIGKILL at several moments (early, during a
-// write-out, at a random time, mid-way) and resumed with another thread count each time must end with
-// the very bytes of the uninterrupted build, while "t=" keeps adding up. Runs the factor variant,
-// whose whole job is cheap; the prime variant is checked on prefixes with 1 and 4 threads. A record
-// cut at every byte is refused with a message pair or resumed to the same bytes.
+// table_job_resume_test.cpp: the job cut off with SIGKILL at several moments (early and mid-way during
+// a write-out, and at random moments of the cut-off campaign) and resumed with another thread count
+// each time must end with the very bytes of the uninterrupted build, for both files, while "t=" keeps
+// adding up; prefixes of the prime variant agree with 1 and 4 threads. A record cut at every byte is
+// refused with a message pair or resumed to the same bytes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -70,48 +73,121 @@ protected:
     }
 };
 
-TEST_F(TableJobResume, KilledAndResumedFactorFileIsByteIdentical) {
-    const fs::path fixture = kData / "prim32h.dat";
+struct Variant {
+    const char* argument;    // of vorpane_table_job
+    const char* calculator;  // builds the file itself before its 64-bit run
+    const char* data_file;
+    const char* breakpoint_file;
+    uint32_t stream;         // this file's share of the campaign seed
+    double seconds;          // an uncut job with two threads
+};
+
+void PrintTo(const Variant& v, std::ostream* out) { *out << v.data_file; }
+
+class TableJobCutOff : public TableJobResume, public ::testing::WithParamInterface<Variant> {
+protected:
+    // The calculator's own run after the job: a short interval of small numbers.
+    void write_calculator_config(unsigned threads) {
+        write_file(dir / "t.ini", "language=2\nthreads=" + std::to_string(threads) + "\nminimal=1000\nmaximum=1100\n");
+    }
+    static std::vector<std::string> calculator_argv(const Variant& v) {
+        return {vorpane::e2e::program_path(v.calculator), "-f", "t.ini"};
+    }
+};
+
+// Cuts at two fixed moments a timed kill rarely hits (between a data write and its record, early and
+// mid-way) and at random moments of the campaign's seed, each run with another thread count and
+// either the job alone or the calculator that builds the file before its own run. Every cut leaves a
+// record that never runs ahead of its data, and the completed file has the very bytes of the
+// uninterrupted build.
+TEST_P(TableJobCutOff, KilledAndResumedFileIsByteIdentical) {
+    const Variant& v = GetParam();
+    const fs::path fixture = kData / v.data_file;
     ASSERT_TRUE(fs::exists(fixture)) << "needs the table_files fixture";
-    struct Step {
-        const char* moment;
-        unsigned threads;
-        const char* kill_at_write;  // nullptr: a timed kill, or none when `after` is long
-        std::chrono::milliseconds after;
-    };
-    using std::chrono::milliseconds;
-    const Step steps[] = {
-        {"early, between a data write and its record", 1, "10", milliseconds(120000)},
-        {"at a random moment", 4, nullptr, milliseconds(1500)},
-        {"mid-way, between a data write and its record", 2, "3000", milliseconds(120000)},
-        {"at a random moment again", 4, nullptr, milliseconds(700)},
-    };
+    const uint64_t seed = vorpane::e2e::campaign_seed();
+    std::cout << v.data_file << ": campaign seed " << seed << "\n";
+    std::seed_seq stream{static_cast<uint32_t>(seed), static_cast<uint32_t>(seed >> 32), v.stream};
+    std::mt19937_64 random(stream);
+    // One random cut per 30 s of the campaign's budget, so the default gives five per file.
+    const double budget = vorpane::e2e::campaign_seconds(150);
+    const auto random_cuts = static_cast<unsigned>(std::clamp(budget / 30, 2.0, 16.0));
+    // Together the random cuts take about a quarter of an uncut job, on average, and the cut at a write
+    // mid-way about half of what is left, so the calculator's own run still has the job to complete.
+    std::uniform_int_distribution<int> moment(100, static_cast<int>(v.seconds * 1000 / (2 * random_cuts)));
+    const unsigned thread_counts[] = {1, 2, 4};
+    enum class Cut { at_write, timed };
+    std::vector<Cut> plan{Cut::at_write};
+    for (unsigned k = 0; k < random_cuts; ++k) {
+        if (k == random_cuts / 2) plan.push_back(Cut::at_write);
+        plan.push_back(Cut::timed);
+    }
+
+    const std::string finished = std::string("Calculating 32bit primes OK, finish writing file '") + v.data_file;
     Record before{};
-    for (const Step& s : steps) {
-        SCOPED_TRACE(s.moment);
-        const auto run = run_job("factor", s.threads, s.kill_at_write, s.after);
+    unsigned runs = 0, cut = 0, resumed = 0;
+    bool completed = false;
+    for (std::size_t step = 0; step < plan.size() && !completed; ++step) {
+        const bool first = step == 0;
+        SCOPED_TRACE(testing::Message() << "cut " << step + 1
+                                        << (plan[step] == Cut::at_write ? " at a data write" : " at a random moment"));
+        ++runs;
+        if (fs::exists(dir / v.breakpoint_file)) ++resumed;
+        vorpane::e2e::RunResult run;
+        if (plan[step] == Cut::at_write) {
+            // Early: the 10th write of a fresh job; later: half way through what is left, which writes of
+            // at most 65536 entries each are sure to reach.
+            const uint64_t left = (fs::file_size(fixture) / 4 - before.c) / 65536 / 2;
+            const std::string at = first ? "10" : std::to_string(std::max<uint64_t>(left, 1));
+            run = run_job(v.argument, first ? 1 : 2, at.c_str(), std::chrono::minutes(10));
+        } else {
+            const unsigned threads = thread_counts[random() % 3];
+            const auto after = std::chrono::milliseconds(moment(random));
+            if (random() % 2 == 0) {
+                run = run_job(v.argument, threads, nullptr, after);
+            } else {
+                write_calculator_config(threads);
+                run = vorpane::e2e::run_until_killed(dir, calculator_argv(v), after);
+            }
+        }
+        if (read_file(dir / "Vorpane.log").find(finished) != std::string::npos) {
+            // The kill came after the job completed (the calculator goes on with its own run).
+            completed = true;
+            break;
+        }
         ASSERT_TRUE(run.killed) << run.output.substr(0, 2000);
-        const std::optional<Record> r = read_record(dir / "prim32h.chk", "prim32h.dat");
-        ASSERT_TRUE(r.has_value()) << read_file(dir / "prim32h.chk");
+        ++cut;
+        const std::optional<Record> r = read_record(dir / v.breakpoint_file, v.data_file);
+        ASSERT_TRUE(r.has_value()) << read_file(dir / v.breakpoint_file);
         EXPECT_GE(r->c, before.c);
         EXPECT_GE(r->t, before.t) << "time adds up across runs";
-        ASSERT_GE(fs::file_size(dir / "prim32h.dat"), uint64_t{r->c} * 4) << "the record never runs ahead of its data";
-        EXPECT_TRUE(same_prefix(dir / "prim32h.dat", fixture, uint64_t{r->c} * 4));
+        ASSERT_GE(fs::file_size(dir / v.data_file), uint64_t{r->c} * 4) << "the record never runs ahead of its data";
+        EXPECT_TRUE(same_prefix(dir / v.data_file, fixture, uint64_t{r->c} * 4));
         before = *r;
     }
     EXPECT_GT(before.c, 0u);
-    const auto last = run_job("factor", 2, nullptr, std::chrono::minutes(10));
+    // The calculator completes the job (unless a cut run did) and then runs its own interval.
+    write_calculator_config(2);
+    ++runs;
+    if (fs::exists(dir / v.breakpoint_file)) ++resumed;
+    const auto last = vorpane::e2e::run_program(dir, calculator_argv(v));
     ASSERT_EQ(last.status, 0) << last.output.substr(0, 2000);
-    EXPECT_FALSE(fs::exists(dir / "prim32h.chk"));
-    ASSERT_EQ(fs::file_size(dir / "prim32h.dat"), fs::file_size(fixture));
-    EXPECT_TRUE(same_prefix(dir / "prim32h.dat", fixture, fs::file_size(fixture)));
+    EXPECT_FALSE(fs::exists(dir / v.breakpoint_file));
+    ASSERT_EQ(fs::file_size(dir / v.data_file), fs::file_size(fixture));
+    const std::string cmp = "cmp " + (dir / v.data_file).string() + " " + fixture.string();
+    EXPECT_EQ(std::system(cmp.c_str()), 0) << "the completed file differs from the uninterrupted build";
     const std::string log = read_file(dir / "Vorpane.log");
-    const size_t ok = log.find("Calculating 32bit primes OK, finish writing file 'prim32h.dat', total time usage");
+    const size_t ok = log.find(finished + "', total time usage");
     ASSERT_NE(ok, std::string::npos) << log;
     const double total = std::atof(log.c_str() + log.find("usage", ok) + 5);
     EXPECT_GE(total * 1000 + 1, before.t) << "the total includes every earlier run";
-    EXPECT_NE(log.find("Last break point: write to file 'prim32h.dat', progress"), std::string::npos);
+    EXPECT_NE(log.find(std::string("Last break point: write to file '") + v.data_file + "', progress"), std::string::npos);
+    std::cout << v.data_file << ": " << runs << " runs, " << cut << " cut off, " << resumed << " resumed\n";
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, TableJobCutOff,
+                         ::testing::Values(Variant{"factor", "calvorh", "prim32h.dat", "prim32h.chk", 1, 12},
+                                           Variant{"prime", "calvor", "prime32.dat", "prime32.chk", 2, 35}),
+                         [](const auto& case_info) { return std::string(case_info.param.argument); });
 
 TEST_F(TableJobResume, PrimeTablePrefixIsTheSameWithOneOrFourThreads) {
     const fs::path fixture = kData / "prime32.dat";

@@ -96,6 +96,23 @@ TEST_F(Breakpoint, LineCutShortByZeroBytesOrTheEndOfTheFileIsNotWhole) {
     }
 }
 
+// A kill after a shorter record is written and before the file is cut to it leaves line ends behind
+// the record; they hold no line, however many there are.
+TEST_F(Breakpoint, LineEndsUpToTheEndOfTheFileAreNoLine) {
+    for (const char* tail : {"\n\n\n\n", "\r\n\r\n\r\n", "\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n"}) {
+        SCOPED_TRACE(::testing::Message() << std::string(tail).size() << " bytes of line ends");
+        write("job.chk", std::string("file=calvor.txt\r\nth=1\r\n") + tail);
+        BreakpointFile file;
+        std::ignore = file.open_for_resume("job.chk");
+        char line[kLineBuffer];
+        ASSERT_TRUE(file.next_line(line));
+        EXPECT_STREQ(line, "file=calvor.txt");
+        ASSERT_TRUE(file.next_line(line));
+        EXPECT_STREQ(line, "th=1");
+        EXPECT_FALSE(file.next_line(line));
+    }
+}
+
 TEST_F(Breakpoint, FinishDeletesTheFile) {
     BreakpointFile file;
     std::ignore = file.open_for_resume("job.chk");
