@@ -13,6 +13,7 @@ namespace vorpane::kernel {
 template <class Test>
 struct Avx512Steps : Test {
     static constexpr uint32_t kLanes = 16;
+    static constexpr uint32_t kGroupBlocksPerStep = 1;
     using typename Test::Candidate;
     using typename Test::Divisors;
     using Test::misses;

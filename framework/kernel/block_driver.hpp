@@ -105,6 +105,26 @@ uint32_t divide_group_blocks(uint64_t* slots, uint32_t count, const uint32_t* ta
     montgomery::Candidate storage[kPreparedSlots];
     const montgomery::Candidate* prepared = prepare_group(storage, slots, count);
     size_t i = from;
+    if constexpr (Ops::kGroupBlocksPerStep == 4) {
+        // Four blocks per step while the candidates are prepared: each candidate meets 4 * L divisors
+        // with one branch, in four independent tests.
+        for (; prepared != nullptr && i + 4 * L <= to; i += 4 * L) {
+            const auto d0 = Ops::load(table + i);
+            const auto d1 = Ops::load(table + i + L);
+            const auto d2 = Ops::load(table + i + 2 * L);
+            const auto d3 = Ops::load(table + i + 3 * L);
+            bool met = false;
+            for (uint32_t s = 0; s < count && !met; ++s) {
+                const auto k = Ops::broadcast(prepared[s]);
+                met = (Ops::hits(d0, k) | Ops::hits(d1, k) | Ops::hits(d2, k) | Ops::hits(d3, k)) != 0;
+            }
+            if (met) {
+                count = portable::divide_group(slots, count, table, i, i + 4 * L);
+                if (count == 0) return 0;
+                prepared = prepare_group(storage, slots, count);
+            }
+        }
+    }
     for (; i + L <= to; i += L) {
         if (group_meets<Ops>(Ops::load(table + i), slots, count, prepared)) {
             count = portable::divide_group(slots, count, table, i, i + L);
