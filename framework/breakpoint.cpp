@@ -75,6 +75,10 @@ bool BreakpointFile::write_record(std::string_view record) {
     return true;
 }
 
+void BreakpointFile::save_record(std::string_view record) {
+    if (!write_record(record)) fail(texts::kFailWritingFile, name_);
+}
+
 int BreakpointFile::finish() {
     // Deleted while still locked, so no other job can take the file over between the two steps.
     const int result = platform::remove_file(name_) ? 0 : -1;

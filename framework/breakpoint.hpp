@@ -30,6 +30,10 @@ public:
     // Replaces the content by `record` (text, "\n" written as CR LF) and cuts the file to its length.
     // Cut off in between, the file holds the record followed by line ends, which next_line skips.
     [[nodiscard]] bool write_record(std::string_view record);
+    // write_record for a running job: a record that cannot be written ends the job with "Fail writing
+    // file '%s'", since going on would leave a break point lagging ever further behind the job's
+    // output; the record last written still covers all the work not yet saved.
+    void save_record(std::string_view record);
 
     // Closes the file, keeping its content.
     void close() { file_.close(); }

@@ -215,24 +215,16 @@ void output_primes(unsigned k, const uint64_t* primes, std::size_t count) {
     // First the time: a record that still covers these primes but already holds their elapsed time,
     // so a cut-off before the lines below are written never lets a resumed run list primes with
     // times below those already in the file.
-    // A record that cannot be written ends the run: going on would leave a break point that lags ever
-    // further behind the result file, and a file that cannot be deleted at the end. The record last
-    // written still covers every prime not yet in the result file.
     const uint64_t undecided = position == 0 ? 0 : r.thread[k].undecided.load();
-    if (!r.breakpoint.write_record(
-            std::string_view(record, format_record(record, sizeof record, k, undecided, elapsed)))) {
-        fail(texts::kFailWritingFile, r.breakpoint.name());
-    }
+    r.breakpoint.save_record(
+        std::string_view(record, format_record(record, sizeof record, k, undecided, elapsed)));
     if (!r.results.write_primes(primes, count, elapsed, k + 1, now - r.last_output.load())) {
         fail(texts::kFailWritingFile, kResultFile);
     }
     // Then the record that moves past them.
     uint64_t next = 0;
     if (position == 0 || !next_candidate(position, next)) next = 0;
-    if (!r.breakpoint.write_record(
-            std::string_view(record, format_record(record, sizeof record, k, next, elapsed)))) {
-        fail(texts::kFailWritingFile, r.breakpoint.name());
-    }
+    r.breakpoint.save_record(std::string_view(record, format_record(record, sizeof record, k, next, elapsed)));
     r.last_output = now;
 }
 

@@ -68,9 +68,9 @@ void save_record(uint32_t head_start) {
     char record[256];
     std::snprintf(record, sizeof record, "file=%s\ni=%u\nc=%u\nt=%u\n", j.layout->data_file, head_start, j.written,
                   elapsed());
-    // A record that cannot be written ends the job, as a data write does: the record last written
-    // still matches the data file, and the next start resumes from it.
-    if (!j.breakpoint.write_record(record)) fail(vorpane::texts::kFailWritingFile, j.layout->breakpoint_file);
+    // Like a data write, a record that cannot be written ends the job; the one last written still
+    // matches the data file.
+    j.breakpoint.save_record(record);
 }
 
 void print_saved(unsigned display, uint32_t head_start) {
