@@ -45,11 +45,16 @@ std::span<const uint32_t> odd_table() {
     return t;
 }
 
-// Odd candidates near 2^64 from a fixed seed, so every variant meets the same group.
+// Odd candidates near 2^64 from a fixed seed, so every variant meets the same group: close together,
+// as a run gathers them (about one odd number in ten survives the small primes there).
 std::vector<uint64_t> group_of(uint32_t n) {
     std::mt19937_64 rng(20090203);
     std::vector<uint64_t> g(n);
-    for (auto& c : g) c = rng() | 0xFFFF000000000001ull;
+    uint64_t c = UINT64_MAX - 40 * uint64_t{n};
+    for (auto& slot : g) {
+        c += 2 + 2 * (rng() % 19);
+        slot = c;
+    }
     return g;
 }
 

@@ -1,7 +1,8 @@
 // avx512_steps.hpp: the steps of the block driver on 16 divisors per 512-bit register, shared by the
 // AVX-512 variants. A variant's `Test` supplies the lane layout and the divisibility test itself:
 // Divisors {p_even, p_odd, x_even, x_odd, bad}, Candidate, prepare(p, bad), broadcast(k) and
-// misses(miss, p, x, k) on 8 lanes of 64 bits. Include only from a file built with AVX-512 flags.
+// misses(miss, p, x, k) on 8 lanes of 64 bits. Group mode's step by offsets needs no divide-free test
+// and is the same for both. Include only from a file built with AVX-512 flags.
 #pragma once
 
 #include <immintrin.h>
@@ -56,6 +57,65 @@ struct Avx512Steps : Test {
         const __mmask16 bad = _mm512_testn_epi32_mask(all, _mm512_set1_epi32(1)) |
                               _mm512_cmplt_epu32_mask(low, _mm512_set1_epi32(3));
         return miss != 0xFF || bad != 0;
+    }
+
+    // Group mode by offsets (group_offsets.hpp): the least candidate b, as a double and in two exact
+    // halves.
+    struct OffsetBase {
+        __m512d whole, high, low;
+    };
+
+    static OffsetBase offset_base(uint64_t b) {
+        return OffsetBase{_mm512_set1_pd(static_cast<double>(b)),
+                          _mm512_set1_pd(static_cast<double>(b >> 32) * 4294967296.0),
+                          _mm512_set1_pd(static_cast<double>(b & 0xFFFFFFFFu))};
+    }
+
+    // (-b) mod d for 8 divisors d >= 2^16. The reciprocal is rcp14's 14 bits doubled twice by Newton
+    // steps; the bound in group_offsets.hpp allows for what the steps leave.
+    static __m256i complements8(__m256i d32, const OffsetBase& b) {
+        const __m512d d = _mm512_cvtepu32_pd(d32);
+        const __m512d one = _mm512_set1_pd(1.0);
+        const __m512d zero = _mm512_setzero_pd();
+        __m512d y = _mm512_rcp14_pd(d);
+        for (int i = 0; i < 2; ++i) y = _mm512_fmadd_pd(y, _mm512_fnmadd_pd(d, y, one), y);
+        const __m512d q = _mm512_roundscale_pd(_mm512_mul_pd(b.whole, y), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+        __m512d r = _mm512_add_pd(_mm512_fnmadd_pd(q, d, b.high), b.low);
+        r = _mm512_mask_add_pd(r, _mm512_cmp_pd_mask(r, zero, _CMP_LT_OQ), r, d);
+        r = _mm512_mask_sub_pd(r, _mm512_cmp_pd_mask(r, d, _CMP_GE_OQ), r, d);
+        return _mm512_cvttpd_epu32(_mm512_maskz_sub_pd(_mm512_cmp_pd_mask(r, zero, _CMP_NEQ_OQ), d, r));
+    }
+
+    static __m512i complements(const uint32_t* table, const OffsetBase& b) {
+        const __m512i d = _mm512_loadu_si512(table);
+        return _mm512_inserti64x4(_mm512_castsi256_si512(complements8(_mm512_castsi512_si256(d), b)),
+                                  complements8(_mm512_extracti64x4_epi64(d, 1), b), 1);
+    }
+
+    // Whether every divisor of table[0, 4 * kLanes) is above `floor`.
+    static bool all_above(const uint32_t* table, uint32_t floor) {
+        __m512i low = _mm512_loadu_si512(table);
+        for (uint32_t k = 1; k < 4; ++k) low = _mm512_min_epu32(low, _mm512_loadu_si512(table + k * kLanes));
+        return _mm512_cmple_epu32_mask(low, _mm512_set1_epi32(static_cast<int>(floor))) == 0;
+    }
+
+    // Whether a divisor of table[0, 4 * kLanes) divides a candidate b + offsets[s]: the minimum of
+    // (complement XOR offset) over the group is 0 in a lane exactly where one does. Four independent
+    // minima keep both vector ports busy.
+    static bool meets_by_offsets(const uint32_t* table, const OffsetBase& b, const uint32_t* offsets,
+                                 uint32_t count) {
+        __m512i s[4];
+        __m512i m[4];
+        for (uint32_t k = 0; k < 4; ++k) {
+            s[k] = complements(table + k * kLanes, b);
+            m[k] = _mm512_set1_epi32(-1);
+        }
+        for (uint32_t j = 0; j < count; ++j) {
+            const __m512i o = _mm512_set1_epi32(static_cast<int>(offsets[j]));
+            for (uint32_t k = 0; k < 4; ++k) m[k] = _mm512_min_epu32(m[k], _mm512_xor_si512(s[k], o));
+        }
+        const __m512i least = _mm512_min_epu32(_mm512_min_epu32(m[0], m[1]), _mm512_min_epu32(m[2], m[3]));
+        return _mm512_testn_epi32_mask(least, least) != 0;
     }
 
     // The odd mode's step: whether a divisor of the turn at `base` divides.

@@ -1,8 +1,9 @@
 // block_driver.hpp: the walk over divisor blocks shared by the vector variants. A variant supplies
 // `Ops` (how one block of lanes meets one candidate, and how the four blocks of a single-mode step or
-// the blocks of one odd turn meet it at once); the walk keeps the cheap case cheap (no lane divides)
-// and hands every block in which some lane divides to the reference, which then decides it in
-// reference order, so first divisors and the slot order after compaction are exactly the reference's.
+// the blocks of one odd turn meet it at once, and how a group-mode step meets a group by offsets); the
+// walk keeps the cheap case cheap (no lane divides) and hands every block in which some lane divides to
+// the reference, which then decides it in reference order, so first divisors and the slot order after
+// compaction are exactly the reference's.
 //
 // Included only by the vector files, each under its own -m flags: everything here has internal
 // linkage and no standard-library template is used, so no AVX-512 copy of anything leaks to the linker.
@@ -11,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "framework/kernel/group_offsets.hpp"
 #include "framework/kernel/montgomery.hpp"
 #include "framework/kernel/portable.hpp"
 
@@ -98,10 +100,11 @@ inline const montgomery::Candidate* prepare_group(montgomery::Candidate* prepare
     return prepared;
 }
 
+// The divide-free walk of group mode over table[from, to), for candidates all above 2^32.
 template <class Ops>
-uint32_t divide_group_blocks(uint64_t* slots, uint32_t count, const uint32_t* table, size_t from, size_t to) {
+uint32_t divide_group_montgomery(uint64_t* slots, uint32_t count, const uint32_t* table, size_t from,
+                                 size_t to) {
     constexpr size_t L = Ops::kLanes;
-    if (count == 0 || has_small(slots, count)) return portable::divide_group(slots, count, table, from, to);
     montgomery::Candidate storage[kPreparedSlots];
     const montgomery::Candidate* prepared = prepare_group(storage, slots, count);
     size_t i = from;
@@ -133,6 +136,31 @@ uint32_t divide_group_blocks(uint64_t* slots, uint32_t count, const uint32_t* ta
         }
     }
     return portable::divide_group(slots, count, table, i, to);
+}
+
+// Group mode: steps of 4 * L divisors by offsets (group_offsets.hpp) wherever the group and the step
+// allow it, otherwise the divide-free test. A step in which some divisor divides some candidate goes
+// to the reference, and the offsets are gathered again from what is left.
+template <class Ops>
+uint32_t divide_group_blocks(uint64_t* slots, uint32_t count, const uint32_t* table, size_t from, size_t to) {
+    constexpr size_t kStep = 4 * Ops::kLanes;
+    if (count == 0 || has_small(slots, count)) return portable::divide_group(slots, count, table, from, to);
+    GroupOffsets offsets;
+    size_t i = from;
+    while (i + kStep <= to && gather_offsets(offsets, slots, count)) {
+        const auto base = Ops::offset_base(offsets.base);
+        const uint32_t before = count;
+        for (; i + kStep <= to && count == before; i += kStep) {
+            if (!Ops::all_above(table + i, offsets.below_divisors)) {
+                count = divide_group_montgomery<Ops>(slots, count, table, i, i + kStep);
+            } else if (Ops::meets_by_offsets(table + i, base, offsets.values, count)) {
+                count = portable::divide_group(slots, count, table, i, i + kStep);
+            }
+        }
+        if (count == 0) return 0;
+        if (count == before) break;
+    }
+    return divide_group_montgomery<Ops>(slots, count, table, i, to);
 }
 
 // The first turn base w with w + 1 >= from; never 0, so no lane holds the divisor 1.

@@ -33,7 +33,7 @@ Supported detect() {
     s.list[s.size++] = kPortable;
 #if VORPANE_KERNEL_X86
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) s.list[s.size++] = kAvx2;
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) s.list[s.size++] = kAvx2;
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw")) {
         s.list[s.size++] = kAvx512;

@@ -1,5 +1,6 @@
 // divides_avx2.cpp: the divisibility test of montgomery.hpp on 8 divisors per 256-bit register, no
-// divide instruction; built with -mavx2 and run only where dispatch.cpp found AVX2.
+// divide instruction, and group mode's step by offsets (group_offsets.hpp); built with -mavx2 -mfma
+// and run only where dispatch.cpp found AVX2 and FMA.
 #include <immintrin.h>
 
 #include "framework/kernel/block_driver.hpp"
@@ -99,6 +100,71 @@ struct Ops {
         const __m256i below3 = _mm256_cmpeq_epi32(_mm256_min_epu32(low, _mm256_set1_epi32(2)), low);
         hit = _mm256_or_si256(hit, _mm256_or_si256(even, below3));
         return _mm256_testz_si256(hit, hit) == 0;
+    }
+
+    // Group mode by offsets (group_offsets.hpp): the least candidate b, as a double and in two exact
+    // halves.
+    struct OffsetBase {
+        __m256d whole, high, low;
+    };
+
+    static OffsetBase offset_base(uint64_t b) {
+        return OffsetBase{_mm256_set1_pd(static_cast<double>(b)),
+                          _mm256_set1_pd(static_cast<double>(b >> 32) * 4294967296.0),
+                          _mm256_set1_pd(static_cast<double>(b & 0xFFFFFFFFu))};
+    }
+
+    // (-b) mod d for 4 divisors d >= 2^16. AVX2 converts only signed 32-bit lanes, so the divisors go
+    // in and the results come out with their top bit flipped. The reciprocal is rcpps's 12 bits doubled
+    // three times by Newton steps; the bound in group_offsets.hpp allows for what the steps leave.
+    static __m128i complements4(__m128i d32, const OffsetBase& b) {
+        const __m128i flip = _mm_set1_epi32(INT32_MIN);
+        const __m256d half = _mm256_set1_pd(2147483648.0);
+        const __m256d one = _mm256_set1_pd(1.0);
+        const __m256d zero = _mm256_setzero_pd();
+        const __m256d d = _mm256_add_pd(_mm256_cvtepi32_pd(_mm_xor_si128(d32, flip)), half);
+        __m256d y = _mm256_cvtps_pd(_mm_rcp_ps(_mm256_cvtpd_ps(d)));
+        for (int i = 0; i < 3; ++i) y = _mm256_fmadd_pd(y, _mm256_fnmadd_pd(d, y, one), y);
+        const __m256d q = _mm256_floor_pd(_mm256_mul_pd(b.whole, y));
+        __m256d r = _mm256_add_pd(_mm256_fnmadd_pd(q, d, b.high), b.low);
+        r = _mm256_add_pd(r, _mm256_and_pd(_mm256_cmp_pd(r, zero, _CMP_LT_OQ), d));
+        r = _mm256_sub_pd(r, _mm256_and_pd(_mm256_cmp_pd(r, d, _CMP_GE_OQ), d));
+        const __m256d c = _mm256_and_pd(_mm256_cmp_pd(r, zero, _CMP_NEQ_OQ), _mm256_sub_pd(d, r));
+        return _mm_xor_si128(_mm256_cvttpd_epi32(_mm256_sub_pd(c, half)), flip);
+    }
+
+    static __m256i complements(const uint32_t* table, const OffsetBase& b) {
+        return _mm256_set_m128i(complements4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 4)), b),
+                                complements4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table)), b));
+    }
+
+    // Whether every divisor of table[0, 4 * kLanes) is above `floor`.
+    static bool all_above(const uint32_t* table, uint32_t floor) {
+        __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table));
+        for (uint32_t k = 1; k < 4; ++k) {
+            low = _mm256_min_epu32(low, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table + k * kLanes)));
+        }
+        const __m256i at_most = _mm256_cmpeq_epi32(_mm256_min_epu32(low, _mm256_set1_epi32(static_cast<int>(floor))), low);
+        return _mm256_testz_si256(at_most, at_most) != 0;
+    }
+
+    // Whether a divisor of table[0, 4 * kLanes) divides a candidate b + offsets[s]: the minimum of
+    // (complement XOR offset) over the group is 0 in a lane exactly where one does.
+    static bool meets_by_offsets(const uint32_t* table, const OffsetBase& b, const uint32_t* offsets,
+                                 uint32_t count) {
+        __m256i s[4];
+        __m256i m[4];
+        for (uint32_t k = 0; k < 4; ++k) {
+            s[k] = complements(table + k * kLanes, b);
+            m[k] = _mm256_set1_epi32(-1);
+        }
+        for (uint32_t j = 0; j < count; ++j) {
+            const __m256i o = _mm256_set1_epi32(static_cast<int>(offsets[j]));
+            for (uint32_t k = 0; k < 4; ++k) m[k] = _mm256_min_epu32(m[k], _mm256_xor_si256(s[k], o));
+        }
+        const __m256i least = _mm256_min_epu32(_mm256_min_epu32(m[0], m[1]), _mm256_min_epu32(m[2], m[3]));
+        const __m256i zero = _mm256_cmpeq_epi32(least, _mm256_setzero_si256());
+        return _mm256_testz_si256(zero, zero) == 0;
     }
 
     // The odd mode's step: whether a divisor of the turn at `base` divides.

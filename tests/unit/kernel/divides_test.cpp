@@ -3,6 +3,7 @@
 // compaction whose slot order must match exactly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -208,6 +209,67 @@ TEST_P(Variant, DivideGroupAcrossTheDivisorRange) {
     }
 }
 
+// Groups of close candidates, as runs gather them, which the vector variants step by offsets from
+// the least one: a table prime dividing the least, the next, or the last candidate, so the remainder
+// of the least is 0, small, or large; windows narrower and wider than the smallest divisors above
+// 65536 (a wider one mixes both kinds of step in one walk), one spread over nearly 2^32, a group too
+// small for offsets; and candidates up to 2^64 - 1.
+TEST_P(Variant, DivideGroupOfNeighbours) {
+    const Kernels& k = GetParam();
+    const auto& table = sample_table();
+    const size_t first_large = small_primes().size();
+    const uint32_t factors[] = {table[first_large], table[first_large + 9], table[first_large + 1500],
+                                table[table.size() - 700], table.back()};
+    struct Window {
+        uint32_t size, step;
+    };
+    const Window windows[] = {{4, 2}, {64, 2}, {64, 34}, {256, 6}, {256, 514}, {1024, 2}, {5, 1u << 30}, {3, 2}};
+    for (uint32_t p : factors) {
+        for (const Window& w : windows) {
+            for (uint32_t at : {0u, 1u, w.size - 1}) {
+                const uint64_t span = uint64_t{w.size} * w.step;
+                for (uint64_t q : {uint64_t{4294967291u}, (UINT64_MAX - span) / p, (uint64_t{1} << 33) / p + 1}) {
+                    const uint64_t c = p * q;
+                    std::vector<uint64_t> group;
+                    for (uint32_t s = 0; s < w.size; ++s) group.push_back(c - uint64_t{at} * w.step + uint64_t{s} * w.step);
+                    SCOPED_TRACE("p=" + std::to_string(p) + " window " + std::to_string(w.size) + "x" +
+                                 std::to_string(w.step) + " at " + std::to_string(at) + " c=" + std::to_string(c));
+                    expect_group(k, group, table, first_large, table.size());
+                }
+            }
+        }
+    }
+    // The last group ends at 2^64 - 1, whose factors include 65537.
+    std::vector<uint64_t> top;
+    for (uint64_t c = UINT64_MAX - 2 * 99; c != 1; c += 2) top.push_back(c);
+    expect_group(k, top, table, 0, table.size());
+}
+
+// Close candidates in random order with random gaps, some of them multiples of random table primes,
+// from a random start in the table.
+TEST_P(Variant, DivideGroupOfNeighboursRandom) {
+    const Kernels& k = GetParam();
+    const auto& table = sample_table();
+    auto rng = seeded_rng((std::string(k.name) + ": DivideGroupOfNeighboursRandom").c_str());
+    for (int round = 0; round < 60; ++round) {
+        const uint32_t size = 4 + static_cast<uint32_t>(rng() % 300);
+        std::vector<uint64_t> group;
+        uint64_t c = (rng() | (1ull << 63)) - (uint64_t{size} << 7);
+        for (uint32_t s = 0; s < size; ++s) {
+            c += 2 + 2 * (rng() % 60);
+            group.push_back(c);
+        }
+        for (int m = 0; m < 3; ++m) {
+            const uint32_t p = table[small_primes().size() + rng() % (table.size() - small_primes().size())];
+            uint64_t& slot = group[rng() % size];
+            slot -= slot % p;
+        }
+        std::shuffle(group.begin(), group.end(), rng);
+        SCOPED_TRACE("round " + std::to_string(round));
+        expect_group(k, group, table, rng() % table.size(), table.size());
+    }
+}
+
 TEST_P(Variant, DivideGroupSmallCandidates) {
     const Kernels& k = GetParam();
     const auto& table = sample_table();
@@ -232,7 +294,7 @@ TEST(Dispatch, ListsEveryVariantTheCpuRuns) {
     for (const Kernels& k : supported_variants()) names.emplace_back(k.name);
     std::vector<std::string> want{"portable"};
 #if VORPANE_KERNEL_X86
-    if (__builtin_cpu_supports("avx2")) want.emplace_back("avx2");
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) want.emplace_back("avx2");
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw")) {
         want.emplace_back("avx512");
