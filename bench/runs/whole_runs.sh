@@ -55,7 +55,11 @@ run_once() {  # build calculator group -> seconds
   work=$(mktemp -d)
   config "$group" > "$work/b.ini"
   table=$(table_for "$calc")
-  [ -z "$table" ] || ln -s "$root/$build/table-data/$table" "$work/$table"
+  if [ -n "$table" ]; then
+    ln -s "$root/$build/table-data/$table" "$work/$table"
+    # The targets are for a table already in the page cache; this machine drops idle file pages.
+    cat "$work/$table" > /dev/null
+  fi
   (cd "$work" && seconds "$root/$build/home/bin/$calc" -f b.ini)
   rm -rf "$work"
 }

@@ -92,31 +92,14 @@ struct Avx512Steps : Test {
                                   complements8(_mm512_extracti64x4_epi64(d, 1), b), 1);
     }
 
-    // Whether every divisor of table[0, 4 * kLanes) is above `floor`.
-    static bool all_above(const uint32_t* table, uint32_t floor) {
-        __m512i low = _mm512_loadu_si512(table);
-        for (uint32_t k = 1; k < 4; ++k) low = _mm512_min_epu32(low, _mm512_loadu_si512(table + k * kLanes));
-        return _mm512_cmple_epu32_mask(low, _mm512_set1_epi32(static_cast<int>(floor))) == 0;
-    }
-
-    // Whether a divisor of table[0, 4 * kLanes) divides a candidate b + offsets[s]: the minimum of
-    // (complement XOR offset) over the group is 0 in a lane exactly where one does. Four independent
-    // minima keep both vector ports busy.
-    static bool meets_by_offsets(const uint32_t* table, const OffsetBase& b, const uint32_t* offsets,
-                                 uint32_t count) {
-        __m512i s[4];
-        __m512i m[4];
-        for (uint32_t k = 0; k < 4; ++k) {
-            s[k] = complements(table + k * kLanes, b);
-            m[k] = _mm512_set1_epi32(-1);
-        }
-        for (uint32_t j = 0; j < count; ++j) {
-            const __m512i o = _mm512_set1_epi32(static_cast<int>(offsets[j]));
-            for (uint32_t k = 0; k < 4; ++k) m[k] = _mm512_min_epu32(m[k], _mm512_xor_si512(s[k], o));
-        }
-        const __m512i least = _mm512_min_epu32(_mm512_min_epu32(m[0], m[1]), _mm512_min_epu32(m[2], m[3]));
-        return _mm512_testn_epi32_mask(least, least) != 0;
-    }
+    // The lane operations of the offsets step (block_driver.hpp), on 16 lanes of 32 bits.
+    using Lanes = __m512i;
+    static Lanes load_lanes(const uint32_t* table) { return _mm512_loadu_si512(table); }
+    static Lanes splat(uint32_t v) { return _mm512_set1_epi32(static_cast<int>(v)); }
+    static Lanes min_lanes(Lanes a, Lanes b) { return _mm512_min_epu32(a, b); }
+    static Lanes xor_lanes(Lanes a, Lanes b) { return _mm512_xor_si512(a, b); }
+    static bool any_zero(Lanes v) { return _mm512_testn_epi32_mask(v, v) != 0; }
+    static bool any_at_most(Lanes v, uint32_t bound) { return _mm512_cmple_epu32_mask(v, splat(bound)) != 0; }
 
     // The odd mode's step: whether a divisor of the turn at `base` divides.
     static bool meets_turn(uint32_t base, const Candidate& k) {

@@ -138,6 +138,33 @@ uint32_t divide_group_montgomery(uint64_t* slots, uint32_t count, const uint32_t
     return portable::divide_group(slots, count, table, i, to);
 }
 
+// Whether every divisor of table[0, 4 * L) is above `bound`.
+template <class Ops>
+bool all_above(const uint32_t* table, uint32_t bound) {
+    auto low = Ops::load_lanes(table);
+    for (uint32_t k = 1; k < 4; ++k) low = Ops::min_lanes(low, Ops::load_lanes(table + k * Ops::kLanes));
+    return !Ops::any_at_most(low, bound);
+}
+
+// Whether a divisor of table[0, 4 * L) divides a candidate b + offsets[j]: the minimum of
+// (complement XOR offset) over the group is 0 in a lane exactly where one does. Four independent
+// minima keep the vector ports busy.
+template <class Ops>
+bool meets_by_offsets(const uint32_t* table, const typename Ops::OffsetBase& b, const uint32_t* offsets,
+                      uint32_t count) {
+    typename Ops::Lanes complement[4];
+    typename Ops::Lanes least[4];
+    for (uint32_t k = 0; k < 4; ++k) {
+        complement[k] = Ops::complements(table + k * Ops::kLanes, b);
+        least[k] = Ops::splat(UINT32_MAX);
+    }
+    for (uint32_t j = 0; j < count; ++j) {
+        const auto o = Ops::splat(offsets[j]);
+        for (uint32_t k = 0; k < 4; ++k) least[k] = Ops::min_lanes(least[k], Ops::xor_lanes(complement[k], o));
+    }
+    return Ops::any_zero(Ops::min_lanes(Ops::min_lanes(least[0], least[1]), Ops::min_lanes(least[2], least[3])));
+}
+
 // Group mode: steps of 4 * L divisors by offsets (group_offsets.hpp) wherever the group and the step
 // allow it, otherwise the divide-free test. A step in which some divisor divides some candidate goes
 // to the reference, and the offsets are gathered again from what is left.
@@ -151,9 +178,9 @@ uint32_t divide_group_blocks(uint64_t* slots, uint32_t count, const uint32_t* ta
         const auto base = Ops::offset_base(offsets.base);
         const uint32_t before = count;
         for (; i + kStep <= to && count == before; i += kStep) {
-            if (!Ops::all_above(table + i, offsets.below_divisors)) {
+            if (!all_above<Ops>(table + i, offsets.below_divisors)) {
                 count = divide_group_montgomery<Ops>(slots, count, table, i, i + kStep);
-            } else if (Ops::meets_by_offsets(table + i, base, offsets.values, count)) {
+            } else if (meets_by_offsets<Ops>(table + i, base, offsets.values, count)) {
                 count = portable::divide_group(slots, count, table, i, i + kStep);
             }
         }

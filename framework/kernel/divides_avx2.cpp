@@ -138,33 +138,21 @@ struct Ops {
                                 complements4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table)), b));
     }
 
-    // Whether every divisor of table[0, 4 * kLanes) is above `floor`.
-    static bool all_above(const uint32_t* table, uint32_t floor) {
-        __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table));
-        for (uint32_t k = 1; k < 4; ++k) {
-            low = _mm256_min_epu32(low, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table + k * kLanes)));
-        }
-        const __m256i at_most = _mm256_cmpeq_epi32(_mm256_min_epu32(low, _mm256_set1_epi32(static_cast<int>(floor))), low);
-        return _mm256_testz_si256(at_most, at_most) != 0;
+    // The lane operations of the offsets step (block_driver.hpp), on 8 lanes of 32 bits.
+    using Lanes = __m256i;
+    static Lanes load_lanes(const uint32_t* table) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table));
     }
-
-    // Whether a divisor of table[0, 4 * kLanes) divides a candidate b + offsets[s]: the minimum of
-    // (complement XOR offset) over the group is 0 in a lane exactly where one does.
-    static bool meets_by_offsets(const uint32_t* table, const OffsetBase& b, const uint32_t* offsets,
-                                 uint32_t count) {
-        __m256i s[4];
-        __m256i m[4];
-        for (uint32_t k = 0; k < 4; ++k) {
-            s[k] = complements(table + k * kLanes, b);
-            m[k] = _mm256_set1_epi32(-1);
-        }
-        for (uint32_t j = 0; j < count; ++j) {
-            const __m256i o = _mm256_set1_epi32(static_cast<int>(offsets[j]));
-            for (uint32_t k = 0; k < 4; ++k) m[k] = _mm256_min_epu32(m[k], _mm256_xor_si256(s[k], o));
-        }
-        const __m256i least = _mm256_min_epu32(_mm256_min_epu32(m[0], m[1]), _mm256_min_epu32(m[2], m[3]));
-        const __m256i zero = _mm256_cmpeq_epi32(least, _mm256_setzero_si256());
+    static Lanes splat(uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
+    static Lanes min_lanes(Lanes a, Lanes b) { return _mm256_min_epu32(a, b); }
+    static Lanes xor_lanes(Lanes a, Lanes b) { return _mm256_xor_si256(a, b); }
+    static bool any_zero(Lanes v) {
+        const __m256i zero = _mm256_cmpeq_epi32(v, _mm256_setzero_si256());
         return _mm256_testz_si256(zero, zero) == 0;
+    }
+    static bool any_at_most(Lanes v, uint32_t bound) {
+        const __m256i at_most = _mm256_cmpeq_epi32(_mm256_min_epu32(v, splat(bound)), v);
+        return _mm256_testz_si256(at_most, at_most) == 0;
     }
 
     // The odd mode's step: whether a divisor of the turn at `base` divides.
