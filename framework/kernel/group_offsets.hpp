@@ -20,9 +20,10 @@
 namespace vorpane::kernel {
 namespace {
 
-// Groups this large or larger are stepped by offsets: below it the remainders cost more than the
-// divide-free test would for so few candidates (measured: see bench/kernels).
-constexpr uint32_t kOffsetGroupFrom = 4;
+// Groups this large or larger are stepped by offsets. Measured with AVX-512 IFMA, 1M divisors near
+// 2^32, per divisor: a lone candidate costs about 0.6 ns either way; two 0.61 ns by offsets against
+// 0.66 divide-free, three 0.63 against 0.86.
+constexpr uint32_t kOffsetGroupFrom = 2;
 
 // Divisors below 2^16 keep the divide-free test: the error bound above needs d >= 2^16.
 constexpr uint32_t kOffsetDivisorFloor = 65535;
