@@ -41,8 +41,10 @@ void bench(const char* title, uint32_t first, const Divisors32& d, uint32_t divi
     const double plain = seconds_since(start);
     std::printf("%s: segment from %u, %u entries\n  %-9s %8.3f s\n", title, first, want, "plain %", plain);
     std::vector<vorpane::tables::Sieve32Variant> variants{{"portable", vorpane::tables::sieve32_portable}};
-#ifndef VORPANE_TABLES_PORTABLE_ONLY
+#if VORPANE_TABLES_AVX2
     if (__builtin_cpu_supports("avx2")) variants.push_back({"avx2", vorpane::tables::sieve32_avx2});
+#endif
+#if VORPANE_TABLES_AVX512
     if (__builtin_cpu_supports("avx512f")) variants.push_back({"avx512", vorpane::tables::sieve32_avx512});
 #endif
     for (const auto& v : variants) {

@@ -13,9 +13,11 @@ namespace {
 constexpr Kernels kPortable{"portable", portable::first_divisor, portable::divide_group,
                             portable::first_odd_divisor, portable::divide_group_odd};
 
-#if VORPANE_KERNEL_X86
+#if VORPANE_KERNEL_AVX2
 constexpr Kernels kAvx2{"avx2", avx2::first_divisor, avx2::divide_group, avx2::first_odd_divisor,
                         avx2::divide_group_odd};
+#endif
+#if VORPANE_KERNEL_AVX512
 constexpr Kernels kAvx512{"avx512", avx512::first_divisor, avx512::divide_group, avx512::first_odd_divisor,
                           avx512::divide_group_odd};
 constexpr Kernels kAvx512Ifma{"avx512ifma", avx512ifma::first_divisor, avx512ifma::divide_group,
@@ -31,9 +33,11 @@ struct Supported {
 Supported detect() {
     Supported s;
     s.list[s.size++] = kPortable;
-#if VORPANE_KERNEL_X86
+#if VORPANE_KERNEL_AVX2
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) s.list[s.size++] = kAvx2;
+#endif
+#if VORPANE_KERNEL_AVX512
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw")) {
         s.list[s.size++] = kAvx512;

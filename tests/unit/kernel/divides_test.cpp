@@ -293,8 +293,10 @@ TEST(Dispatch, ListsEveryVariantTheCpuRuns) {
     std::vector<std::string> names;
     for (const Kernels& k : supported_variants()) names.emplace_back(k.name);
     std::vector<std::string> want{"portable"};
-#if VORPANE_KERNEL_X86
+#if VORPANE_KERNEL_AVX2
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) want.emplace_back("avx2");
+#endif
+#if VORPANE_KERNEL_AVX512
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw")) {
         want.emplace_back("avx512");

@@ -14,8 +14,10 @@ namespace {
 
 std::vector<Sieve32Variant> variants() {
     std::vector<Sieve32Variant> list{{"portable", sieve32_portable}};
-#ifndef VORPANE_TABLES_PORTABLE_ONLY
+#if VORPANE_TABLES_AVX2
     if (__builtin_cpu_supports("avx2")) list.push_back({"avx2", sieve32_avx2});
+#endif
+#if VORPANE_TABLES_AVX512
     if (__builtin_cpu_supports("avx512f")) list.push_back({"avx512", sieve32_avx512});
 #endif
     return list;
