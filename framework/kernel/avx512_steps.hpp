@@ -86,8 +86,7 @@ struct Avx512Steps : Test {
         return _mm512_cvttpd_epu32(_mm512_maskz_sub_pd(_mm512_cmp_pd_mask(r, zero, _CMP_NEQ_OQ), d, r));
     }
 
-    static __m512i complements(const uint32_t* table, const OffsetBase& b) {
-        const __m512i d = _mm512_loadu_si512(table);
+    static __m512i complements(__m512i d, const OffsetBase& b) {
         return _mm512_inserti64x4(_mm512_castsi256_si512(complements8(_mm512_castsi512_si256(d), b)),
                                   complements8(_mm512_extracti64x4_epi64(d, 1), b), 1);
     }
@@ -96,6 +95,9 @@ struct Avx512Steps : Test {
     using Lanes = __m512i;
     static Lanes load_lanes(const uint32_t* table) { return _mm512_loadu_si512(table); }
     static Lanes splat(uint32_t v) { return _mm512_set1_epi32(static_cast<int>(v)); }
+    static Lanes wheel_lanes(uint32_t base, uint32_t block) {
+        return _mm512_add_epi32(splat(base), _mm512_load_si512(kWheel + block * kLanes));
+    }
     static Lanes min_lanes(Lanes a, Lanes b) { return _mm512_min_epu32(a, b); }
     static Lanes xor_lanes(Lanes a, Lanes b) { return _mm512_xor_si512(a, b); }
     static bool any_zero(Lanes v) { return _mm512_testn_epi32_mask(v, v) != 0; }

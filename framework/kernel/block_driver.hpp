@@ -138,31 +138,31 @@ uint32_t divide_group_montgomery(uint64_t* slots, uint32_t count, const uint32_t
     return portable::divide_group(slots, count, table, i, to);
 }
 
-// Whether every divisor of table[0, 4 * L) is above `bound`.
-template <class Ops>
-bool all_above(const uint32_t* table, uint32_t bound) {
-    auto low = Ops::load_lanes(table);
-    for (uint32_t k = 1; k < 4; ++k) low = Ops::min_lanes(low, Ops::load_lanes(table + k * Ops::kLanes));
-    return !Ops::any_at_most(low, bound);
+// The least of kBlocks registers of divisors, lane by lane.
+template <class Ops, uint32_t kBlocks>
+typename Ops::Lanes least_of(const typename Ops::Lanes (&lanes)[kBlocks]) {
+    auto least = lanes[0];
+    for (uint32_t k = 1; k < kBlocks; ++k) least = Ops::min_lanes(least, lanes[k]);
+    return least;
 }
 
-// Whether a divisor of table[0, 4 * L) divides a candidate b + offsets[j]: the minimum of
-// (complement XOR offset) over the group is 0 in a lane exactly where one does. Four independent
-// minima keep the vector ports busy.
-template <class Ops>
-bool meets_by_offsets(const uint32_t* table, const typename Ops::OffsetBase& b, const uint32_t* offsets,
-                      uint32_t count) {
-    typename Ops::Lanes complement[4];
-    typename Ops::Lanes least[4];
-    for (uint32_t k = 0; k < 4; ++k) {
-        complement[k] = Ops::complements(table + k * Ops::kLanes, b);
+// Whether one of the divisors divides a candidate b + offsets[j]: the minimum of (complement XOR
+// offset) over the group is 0 in a lane exactly where one does. The registers' independent minima
+// keep the vector ports busy.
+template <class Ops, uint32_t kBlocks>
+bool meets_by_offsets(const typename Ops::Lanes (&divisors)[kBlocks], const typename Ops::OffsetBase& b,
+                      const uint32_t* offsets, uint32_t count) {
+    typename Ops::Lanes complement[kBlocks];
+    typename Ops::Lanes least[kBlocks];
+    for (uint32_t k = 0; k < kBlocks; ++k) {
+        complement[k] = Ops::complements(divisors[k], b);
         least[k] = Ops::splat(UINT32_MAX);
     }
     for (uint32_t j = 0; j < count; ++j) {
         const auto o = Ops::splat(offsets[j]);
-        for (uint32_t k = 0; k < 4; ++k) least[k] = Ops::min_lanes(least[k], Ops::xor_lanes(complement[k], o));
+        for (uint32_t k = 0; k < kBlocks; ++k) least[k] = Ops::min_lanes(least[k], Ops::xor_lanes(complement[k], o));
     }
-    return Ops::any_zero(Ops::min_lanes(Ops::min_lanes(least[0], least[1]), Ops::min_lanes(least[2], least[3])));
+    return Ops::any_zero(least_of<Ops>(least));
 }
 
 // Group mode: steps of 4 * L divisors by offsets (group_offsets.hpp) wherever the group and the step
@@ -178,9 +178,11 @@ uint32_t divide_group_blocks(uint64_t* slots, uint32_t count, const uint32_t* ta
         const auto base = Ops::offset_base(offsets.base);
         const uint32_t before = count;
         for (; i + kStep <= to && count == before; i += kStep) {
-            if (!all_above<Ops>(table + i, offsets.below_divisors)) {
+            typename Ops::Lanes divisors[4];
+            for (uint32_t k = 0; k < 4; ++k) divisors[k] = Ops::load_lanes(table + i + k * Ops::kLanes);
+            if (Ops::any_at_most(least_of<Ops>(divisors), offsets.below_divisors)) {
                 count = divide_group_montgomery<Ops>(slots, count, table, i, i + kStep);
-            } else if (meets_by_offsets<Ops>(table + i, base, offsets.values, count)) {
+            } else if (meets_by_offsets<Ops>(divisors, base, offsets.values, count)) {
                 count = portable::divide_group(slots, count, table, i, i + kStep);
             }
         }
@@ -217,18 +219,11 @@ uint32_t first_odd_divisor_turns(uint64_t c, uint32_t from, uint32_t to) {
     return portable::first_odd_divisor(c, static_cast<uint32_t>(w + 1), to);
 }
 
+// The divide-free walk of the odd mode's group over the turns from w while a whole turn fits below
+// `to`; w is left at the first turn not walked.
 template <class Ops>
-uint32_t divide_group_odd_turns(uint64_t* slots, uint32_t count, uint32_t from, uint32_t to) {
+uint32_t divide_turns_montgomery(uint64_t* slots, uint32_t count, uint64_t& w, uint32_t to) {
     constexpr uint32_t kBlocks = kWheelSize / Ops::kLanes;
-    if (count == 0 || from > to || has_small(slots, count)) {
-        return portable::divide_group_odd(slots, count, from, to);
-    }
-    uint64_t w = first_turn(from);
-    if (w - 1 >= to) return portable::divide_group_odd(slots, count, from, to);
-    if (from < w) {
-        count = portable::divide_group_odd(slots, count, from, static_cast<uint32_t>(w - 1));
-        if (count == 0) return 0;
-    }
     montgomery::Candidate storage[kPreparedSlots];
     const montgomery::Candidate* prepared = prepare_group(storage, slots, count);
     for (; w + kTurn - 1 <= to; w += kTurn) {
@@ -243,7 +238,45 @@ uint32_t divide_group_odd_turns(uint64_t* slots, uint32_t count, uint32_t from, 
             prepared = prepare_group(storage, slots, count);
         }
     }
-    if (w + 1 > to) return count;
+    return count;
+}
+
+// The odd mode's group: turn by turn, by offsets where the turn's least divisor w + 1 is above the
+// group's bound, otherwise divide-free; as divide_group_blocks.
+template <class Ops>
+uint32_t divide_group_odd_turns(uint64_t* slots, uint32_t count, uint32_t from, uint32_t to) {
+    constexpr uint32_t kBlocks = kWheelSize / Ops::kLanes;
+    if (count == 0 || from > to || has_small(slots, count)) {
+        return portable::divide_group_odd(slots, count, from, to);
+    }
+    uint64_t w = first_turn(from);
+    if (w - 1 >= to) return portable::divide_group_odd(slots, count, from, to);
+    if (from < w) {
+        count = portable::divide_group_odd(slots, count, from, static_cast<uint32_t>(w - 1));
+        if (count == 0) return 0;
+    }
+    GroupOffsets offsets;
+    while (w + kTurn - 1 <= to && gather_offsets(offsets, slots, count)) {
+        const auto base = Ops::offset_base(offsets.base);
+        const uint32_t before = count;
+        while (w + kTurn - 1 <= to && count == before) {
+            if (w < offsets.below_divisors) {
+                count = divide_turns_montgomery<Ops>(slots, count, w, static_cast<uint32_t>(w + kTurn - 1));
+                continue;
+            }
+            typename Ops::Lanes divisors[kBlocks];
+            for (uint32_t b = 0; b < kBlocks; ++b) divisors[b] = Ops::wheel_lanes(static_cast<uint32_t>(w), b);
+            if (meets_by_offsets<Ops>(divisors, base, offsets.values, count)) {
+                count = portable::divide_group_odd(slots, count, static_cast<uint32_t>(w + 1),
+                                                   static_cast<uint32_t>(w + kTurn - 1));
+            }
+            w += kTurn;
+        }
+        if (count == 0) return 0;
+        if (count == before) break;
+    }
+    count = divide_turns_montgomery<Ops>(slots, count, w, to);
+    if (count == 0 || w + 1 > to) return count;
     return portable::divide_group_odd(slots, count, static_cast<uint32_t>(w + 1), to);
 }
 

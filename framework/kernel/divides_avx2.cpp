@@ -133,9 +133,9 @@ struct Ops {
         return _mm_xor_si128(_mm256_cvttpd_epi32(_mm256_sub_pd(c, half)), flip);
     }
 
-    static __m256i complements(const uint32_t* table, const OffsetBase& b) {
-        return _mm256_set_m128i(complements4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 4)), b),
-                                complements4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table)), b));
+    static __m256i complements(__m256i d, const OffsetBase& b) {
+        return _mm256_set_m128i(complements4(_mm256_extracti128_si256(d, 1), b),
+                                complements4(_mm256_castsi256_si128(d), b));
     }
 
     // The lane operations of the offsets step (block_driver.hpp), on 8 lanes of 32 bits.
@@ -144,6 +144,9 @@ struct Ops {
         return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table));
     }
     static Lanes splat(uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
+    static Lanes wheel_lanes(uint32_t base, uint32_t block) {
+        return _mm256_add_epi32(splat(base), _mm256_load_si256(reinterpret_cast<const __m256i*>(kWheel + block * kLanes)));
+    }
     static Lanes min_lanes(Lanes a, Lanes b) { return _mm256_min_epu32(a, b); }
     static Lanes xor_lanes(Lanes a, Lanes b) { return _mm256_xor_si256(a, b); }
     static bool any_zero(Lanes v) {

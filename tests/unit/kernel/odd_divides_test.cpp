@@ -135,6 +135,39 @@ TEST_P(OddVariant, DivideGroupOddMatchesReference) {
     expect_group(k, {UINT64_MAX - 58, 4294967291ull, pair}, 65523, lows[10]);  // one below 2^32
 }
 
+// Groups of close candidates, as runs gather them, which the vector variants step by offsets from the
+// least one: a divisor of the range divides the least, the second or the last candidate; ranges that
+// start below 65536 and windows wider than 65536 make the walk change from the divide-free test to
+// offsets on the way; a group of two.
+TEST_P(OddVariant, DivideGroupOddOfNeighbours) {
+    const Kernels& k = GetParam();
+    const auto& lows = low_factors();
+    struct Window {
+        uint32_t size, step;
+    };
+    const Window windows[] = {{2, 2}, {5, 2}, {64, 2}, {200, 6}, {64, 1202}};
+    for (uint32_t p : {lows[0], lows[150], primes_between(1ull << 31, (1ull << 31) + 100)[0]}) {
+        const uint64_t c = uint64_t{p} * lows[7];
+        for (const Window& w : windows) {
+            for (uint32_t at : {0u, 1u, w.size - 1}) {
+                // Neighbours free of small factors on either side of c, c at position `at`.
+                std::vector<uint64_t> group;
+                for (uint64_t x = c - w.step; group.size() < at; x -= w.step) {
+                    if (free_of_small_factors(x)) group.insert(group.begin(), x);
+                }
+                group.push_back(c);
+                for (uint64_t x = c + w.step; group.size() < w.size; x += w.step) {
+                    if (free_of_small_factors(x)) group.push_back(x);
+                }
+                SCOPED_TRACE("p=" + std::to_string(p) + " window " + std::to_string(w.size) + "x" +
+                             std::to_string(w.step) + " at " + std::to_string(at));
+                expect_group(k, group, p - 2 * 7001, p + 2 * 9000);
+                expect_group(k, group, 3, lows[0] + 2 * 9000);
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Supported, OddVariant,
                          ::testing::ValuesIn(supported_variants().begin(), supported_variants().end()),
                          variant_test_name);
