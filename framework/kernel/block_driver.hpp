@@ -15,6 +15,7 @@
 #include "framework/kernel/group_offsets.hpp"
 #include "framework/kernel/montgomery.hpp"
 #include "framework/kernel/portable.hpp"
+#include "framework/kernel/variants.hpp"
 
 namespace vorpane::kernel {
 namespace {
@@ -278,6 +279,13 @@ uint32_t divide_group_odd_turns(uint64_t* slots, uint32_t count, uint32_t from, 
     count = divide_turns_montgomery<Ops>(slots, count, w, to);
     if (count == 0 || w + 1 > to) return count;
     return portable::divide_group_odd(slots, count, static_cast<uint32_t>(w + 1), to);
+}
+
+// A variant's entry points: the walks above over its `Ops`.
+template <class Ops>
+constexpr Kernels kernels_of(const char* name) {
+    return Kernels{name, first_divisor_blocks<Ops>, divide_group_blocks<Ops>, first_odd_divisor_turns<Ops>,
+                   divide_group_odd_turns<Ops>};
 }
 
 }  // namespace

@@ -13,17 +13,6 @@ namespace {
 constexpr Kernels kPortable{"portable", portable::first_divisor, portable::divide_group,
                             portable::first_odd_divisor, portable::divide_group_odd};
 
-#if VORPANE_KERNEL_AVX2
-constexpr Kernels kAvx2{"avx2", avx2::first_divisor, avx2::divide_group, avx2::first_odd_divisor,
-                        avx2::divide_group_odd};
-#endif
-#if VORPANE_KERNEL_AVX512
-constexpr Kernels kAvx512{"avx512", avx512::first_divisor, avx512::divide_group, avx512::first_odd_divisor,
-                          avx512::divide_group_odd};
-constexpr Kernels kAvx512Ifma{"avx512ifma", avx512ifma::first_divisor, avx512ifma::divide_group,
-                              avx512ifma::first_odd_divisor, avx512ifma::divide_group_odd};
-#endif
-
 struct Supported {
     std::array<Kernels, 4> list{};
     size_t size = 0;
@@ -35,13 +24,13 @@ Supported detect() {
     s.list[s.size++] = kPortable;
 #if VORPANE_KERNEL_AVX2
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) s.list[s.size++] = kAvx2;
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) s.list[s.size++] = avx2::kernels;
 #endif
 #if VORPANE_KERNEL_AVX512
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw")) {
-        s.list[s.size++] = kAvx512;
-        if (__builtin_cpu_supports("avx512ifma")) s.list[s.size++] = kAvx512Ifma;
+        s.list[s.size++] = avx512::kernels;
+        if (__builtin_cpu_supports("avx512ifma")) s.list[s.size++] = avx512ifma::kernels;
     }
 #endif
     return s;

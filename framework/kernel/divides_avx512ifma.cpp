@@ -70,20 +70,6 @@ using Ops = Avx512Steps<Test>;
 
 }  // namespace
 
-size_t first_divisor(uint64_t c, const uint32_t* table, size_t from, size_t to) {
-    return first_divisor_blocks<Ops>(c, table, from, to);
-}
-
-uint32_t divide_group(uint64_t* slots, uint32_t count, const uint32_t* table, size_t from, size_t to) {
-    return divide_group_blocks<Ops>(slots, count, table, from, to);
-}
-
-uint32_t first_odd_divisor(uint64_t c, uint32_t from, uint32_t to) {
-    return first_odd_divisor_turns<Ops>(c, from, to);
-}
-
-uint32_t divide_group_odd(uint64_t* slots, uint32_t count, uint32_t from, uint32_t to) {
-    return divide_group_odd_turns<Ops>(slots, count, from, to);
-}
+constinit const Kernels kernels = kernels_of<Ops>("avx512ifma");
 
 }  // namespace vorpane::kernel::avx512ifma

@@ -27,26 +27,16 @@ std::span<const Kernels> supported_variants();
 // The variant chosen at start-up for divides.hpp.
 const Kernels& active_variant();
 
-// Built only when VORPANE_KERNEL is auto on x86-64; call them only if supported_variants() lists them.
+// Built only when the build holds them (VORPANE_KERNEL auto, or avx2 for the first, on x86-64); use
+// them only if supported_variants() lists them.
 namespace avx2 {
-size_t first_divisor(uint64_t c, const uint32_t* table, size_t from, size_t to);
-uint32_t divide_group(uint64_t* slots, uint32_t count, const uint32_t* table, size_t from, size_t to);
-uint32_t first_odd_divisor(uint64_t c, uint32_t from, uint32_t to);
-uint32_t divide_group_odd(uint64_t* slots, uint32_t count, uint32_t from, uint32_t to);
-}  // namespace avx2
-
+extern const Kernels kernels;
+}
 namespace avx512 {
-size_t first_divisor(uint64_t c, const uint32_t* table, size_t from, size_t to);
-uint32_t divide_group(uint64_t* slots, uint32_t count, const uint32_t* table, size_t from, size_t to);
-uint32_t first_odd_divisor(uint64_t c, uint32_t from, uint32_t to);
-uint32_t divide_group_odd(uint64_t* slots, uint32_t count, uint32_t from, uint32_t to);
-}  // namespace avx512
-
+extern const Kernels kernels;
+}
 namespace avx512ifma {
-size_t first_divisor(uint64_t c, const uint32_t* table, size_t from, size_t to);
-uint32_t divide_group(uint64_t* slots, uint32_t count, const uint32_t* table, size_t from, size_t to);
-uint32_t first_odd_divisor(uint64_t c, uint32_t from, uint32_t to);
-uint32_t divide_group_odd(uint64_t* slots, uint32_t count, uint32_t from, uint32_t to);
-}  // namespace avx512ifma
+extern const Kernels kernels;
+}
 
 }  // namespace vorpane::kernel
