@@ -203,8 +203,7 @@ TEST_P(CutOffCampaign, ResumedRunsListEveryPrimeInWholeLines) {
         if (call_cut) {
             // Spread over what is left of the run: a worker thread writes its record twice per output
             // (each write followed by a file cut), and its prime lines to the file and the console.
-            std::set<uint64_t> listed;
-            for (const PrimeLine& line : parse_prime_lines(read_file(dir / "calvor.txt"))) listed.insert(line.prime);
+            const std::vector<uint64_t> listed = distinct_primes(parse_prime_lines(read_file(dir / "calvor.txt")));
             const uint64_t per_thread = (want.size() - std::min(want.size(), listed.size())) / c.threads + 1;
             const uint64_t outputs = c.group > 1 ? per_thread / 20 + 1 : per_thread;
             const bool cut_file = random() % 2 == 0;

@@ -27,10 +27,8 @@ std::string config(uint64_t minimal, uint64_t maximum) {
     return "language=2\nthreads=2\nminimal=" + std::to_string(minimal) + "\nmaximum=" + std::to_string(maximum) + "\n";
 }
 
-std::set<uint64_t> listed_primes(const std::filesystem::path& result) {
-    std::set<uint64_t> primes;
-    for (const PrimeLine& line : parse_prime_lines(read_file(result))) primes.insert(line.prime);
-    return primes;
+std::vector<uint64_t> listed_primes(const std::filesystem::path& result) {
+    return distinct_primes(parse_prime_lines(read_file(result)));
 }
 
 // A small tmpfs stands for a disk that fills up while the run goes on (needs root to mount).
@@ -71,9 +69,7 @@ TEST_F(FullDisk, RunStopsWithFailWritingAndResumesOnAHealthyDisk) {
     }
     const RunResult resumed = run_program(healthy, {program_path("calvorl"), "-f", "c.ini"});
     ASSERT_EQ(resumed.status, 0) << resumed.output;
-    const std::set<uint64_t> listed = listed_primes(healthy / "calvor.txt");
-    const std::vector<uint64_t> want = oracle_primes(low, high);
-    EXPECT_EQ(std::vector<uint64_t>(listed.begin(), listed.end()), want);
+    EXPECT_EQ(listed_primes(healthy / "calvor.txt"), oracle_primes(low, high));
     EXPECT_FALSE(std::filesystem::exists(healthy / "calvorl.chk"));
 }
 
@@ -190,8 +186,7 @@ TEST_F(UnwritableBreakPoint, RunEndsWithTheWriteErrorAndAResumeListsEveryPrime) 
     thaw();
     const RunResult resumed = run_program(dir, {program_path("calvorl"), "-f", "c.ini"});
     ASSERT_EQ(resumed.status, 0) << resumed.output;
-    const std::set<uint64_t> listed = listed_primes(dir / "calvor.txt");
-    EXPECT_EQ(std::vector<uint64_t>(listed.begin(), listed.end()), oracle_primes(low, high));
+    EXPECT_EQ(listed_primes(dir / "calvor.txt"), oracle_primes(low, high));
     EXPECT_FALSE(std::filesystem::exists(dir / "calvorl.chk"));
 }
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <set>
 #include <string>
 
 #include "tests/e2e/support/e2e_support.hpp"
@@ -44,9 +43,7 @@ TEST_F(RecordCut, EveryCutBeforeARecordIsTrimmedResumes) {
         int malformed = 0;
         const std::vector<PrimeLine> lines = parse_prime_lines(read_file(dir / "calvor.txt"), &malformed);
         EXPECT_EQ(malformed, 0);
-        std::set<uint64_t> listed;
-        for (const PrimeLine& line : lines) listed.insert(line.prime);
-        EXPECT_EQ(std::vector<uint64_t>(listed.begin(), listed.end()), want);
+        EXPECT_EQ(distinct_primes(lines), want);
         // Each cut falls after a whole record: no prime is lost, none comes again.
         EXPECT_EQ(lines.size(), want.size());
     }

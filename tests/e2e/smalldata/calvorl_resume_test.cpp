@@ -63,10 +63,7 @@ TEST_P(CutOff, ResumedRunsTogetherListEveryPrime) {
     int malformed = 0;
     const std::vector<PrimeLine> lines = parse_prime_lines(read_file(dir / "calvor.txt"), &malformed);
     EXPECT_EQ(malformed, 0);
-    std::set<uint64_t> listed;
-    for (const PrimeLine& line : lines) listed.insert(line.prime);
-    const std::vector<uint64_t> want = oracle_primes(low, high);
-    EXPECT_EQ(std::vector<uint64_t>(listed.begin(), listed.end()), want) << "after " << cuts << " cut-offs";
+    EXPECT_EQ(distinct_primes(lines), oracle_primes(low, high)) << "after " << cuts << " cut-offs";
     // Elapsed times add up across runs: within each thread's lines they never go backwards.
     uint32_t latest[5] = {};
     for (const PrimeLine& line : lines) {

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -336,6 +337,14 @@ std::vector<PrimeLine> parse_prime_lines(const std::string& text, int* malformed
     }
     if (malformed) *malformed = bad;
     return lines;
+}
+
+std::vector<uint64_t> distinct_primes(const std::vector<PrimeLine>& lines) {
+    std::vector<uint64_t> primes;
+    for (const PrimeLine& line : lines) primes.push_back(line.prime);
+    std::sort(primes.begin(), primes.end());
+    primes.erase(std::unique(primes.begin(), primes.end()), primes.end());
+    return primes;
 }
 
 std::vector<uint64_t> oracle_primes(uint64_t low, uint64_t high) {

@@ -82,6 +82,10 @@ struct PrimeLine {
 // lines, run headers nor empty are counted in `malformed`.
 std::vector<PrimeLine> parse_prime_lines(const std::string& text, int* malformed = nullptr);
 
+// The primes of `lines`, each once, in increasing order: what a run listed, however often a cut-off
+// made it list a prime again.
+std::vector<uint64_t> distinct_primes(const std::vector<PrimeLine>& lines);
+
 struct RunHeader {
     std::string program;
     unsigned group;
