@@ -5,6 +5,12 @@
 // and is the same for both. Include only from a file built with AVX-512 flags.
 #pragma once
 
+// GCC 12 reports its own _mm512_undefined_epi32() inside the intrinsics as maybe uninitialized; this
+// holds for the rest of the including file.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include <immintrin.h>
 
 #include "framework/kernel/block_driver.hpp"

@@ -1,9 +1,5 @@
 // divides_avx512.cpp: the divisibility test of montgomery.hpp on 16 divisors per 512-bit register,
 // no divide instruction; built with -mavx512f/dq/vl/bw and run only where dispatch.cpp found them.
-// GCC 12 reports its own _mm512_undefined_epi32() inside the intrinsics as maybe uninitialized.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
 
 #include <immintrin.h>
 

@@ -2,10 +2,6 @@
 // with the 52-bit multiply-adds of AVX512-IFMA, which fold an addition or a shift into a multiply:
 // each doubling of the inverse's right bits is one multiply-add (beside a squaring), and t is one
 // high-half multiply-add. Built with -mavx512f/dq/vl/bw/ifma and run only where dispatch.cpp found them.
-// GCC 12 reports its own _mm512_undefined_epi32() inside the intrinsics as maybe uninitialized.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
 
 #include <immintrin.h>
 
