@@ -11,6 +11,7 @@
 #include "framework/platform/tick.hpp"
 #include "framework/text_parsers.hpp"
 #include "framework/texts.hpp"
+#include "framework/verdicts.hpp"
 
 namespace vorpane {
 
@@ -178,9 +179,16 @@ int finish_run() {
     RunState& r = run();
     const uint32_t elapsed = r.last_output.load() - r.origin;
     print_text("\n");
-    say(Route::log_and_print, texts::kRunFinished, r.minimal, r.maximum, kResultFile, elapsed * 0.001);
+    // Every disagreement was decided and the result file is exact, but the machine failed the test.
+    const uint32_t errors = computation_errors();
+    if (errors == 0) {
+        say(Route::log_and_print, texts::kRunFinished, r.minimal, r.maximum, kResultFile, elapsed * 0.001);
+    } else {
+        say(Route::log_and_print, texts::kRunFailedTest, errors, r.minimal, r.maximum, elapsed * 0.001);
+    }
     r.results.close();
-    return r.breakpoint.finish();
+    const int deleted = r.breakpoint.finish();
+    return errors == 0 ? deleted : 1;
 }
 
 unsigned begin_worker(void (*entry)(void*)) {

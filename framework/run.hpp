@@ -62,7 +62,8 @@ void prepare_range(const RunProfile& profile);  // interval, start positions, in
 void resume_or_create();                          // the break-point record, or a fresh file
 void open_results();                              // announcement is the caller's; result file and header
 void run_workers(void (*entry)(void*));           // starts thread 0 and waits for the done signal
-int finish_run();                                 // final message, files closed, break-point file deleted
+// Final message, files closed, break-point file deleted; status 1 after computation errors.
+int finish_run();
 
 // Worker steps.
 unsigned begin_worker(void (*entry)(void*));  // takes the thread number, starts the next thread

@@ -47,4 +47,20 @@ inline constexpr MessagePair kRunFinished{
     "完成64位质数计算(范围%" PRIu64 " - %" PRIu64 ")，写入文件'%s'结束，总耗时%12.3f 秒",
     "Calculating 64bit primes OK (range %" PRIu64 " -%" PRIu64 "), finish writing file '%s', total time usage %12.3f seconds"};
 
+// Computation checks: every verdict is confirmed by a second method; a disagreement is decided by the
+// portable reference and reported, and a run that met one fails the test of the machine.
+inline constexpr MessagePair kSelfTestFailed{"%s除法内核自检失败", "Self-test of the %s division kernel failed"};
+// A disagreement, by what trial division said; the verdict words stand in the texts themselves, since
+// the two languages take different words for the same place.
+inline constexpr MessagePair kComputationErrorDivisionSaysPrime{
+    "计算错误：%" PRIu64 "（线程%u）：试除结果为质数，校验结果为合数",
+    "Computation error at %" PRIu64 " (thread %u): trial division says prime, the check says composite"};
+inline constexpr MessagePair kComputationErrorDivisionSaysComposite{
+    "计算错误：%" PRIu64 "（线程%u）：试除结果为合数，校验结果为质数",
+    "Computation error at %" PRIu64 " (thread %u): trial division says composite, the check says prime"};
+inline constexpr MessagePair kRunFailedTest{
+    "完成64位质数计算，发现%u个计算错误(范围%" PRIu64 " - %" PRIu64 ")，本机未通过测试，总耗时%12.3f 秒",
+    "Calculating 64bit primes finished with %u computation errors (range %" PRIu64 " - %" PRIu64
+    "), this machine failed the test, total time usage %12.3f seconds"};
+
 }  // namespace vorpane::texts

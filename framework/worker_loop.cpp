@@ -1,9 +1,12 @@
 // worker_loop.cpp: single and group mode around the calculators' division steps.
 #include "framework/worker_loop.hpp"
 
+#include <algorithm>
+
 #include "framework/candidates.hpp"
 #include "framework/run.hpp"
 #include "framework/settings.hpp"
+#include "framework/verdicts.hpp"
 
 namespace vorpane {
 
@@ -20,21 +23,22 @@ void single_mode(unsigned k, const DivisionSteps& steps) {
         if (c < r.minimal) return;
         t.undecided = c;
         t.position = c;
-        bool composite = !is_candidate(c);
-        const uint32_t lowered = steps.lower(n);
-        if (!composite && c <= limit && lowered != n) {
-            // One step per candidate: the candidates fall by one step of the class, so n keeps up with
-            // their square root from above and a record's n always covers its saved position.
-            const uint64_t old_square = n_square;
-            n = lowered;
-            n_square = r.profile->n_square(n);
-            limit = limit_for(n_square, r.minimal);
-            t.n = n;
-            t.n_square = n_square;
-            composite = c == old_square;
+        if (is_candidate(c)) {
+            bool square = false;
+            const uint32_t lowered = steps.lower(n);
+            if (c <= limit && lowered != n) {
+                // One step per candidate: the candidates fall by one step of the class, so n keeps up
+                // with their square root from above and a record's n always covers its saved position.
+                square = c == n_square;
+                n = lowered;
+                n_square = r.profile->n_square(n);
+                limit = limit_for(n_square, r.minimal);
+                t.n = n;
+                t.n_square = n_square;
+            }
+            const uint32_t divisor = square ? integer_sqrt(c) : steps.first_divisor(k, c, n, show_progress);
+            if (settle_single(k, c, divisor, steps.reference_divisor)) output_primes(k, &c, 1);
         }
-        if (!composite) composite = steps.divisor_found(k, c, n, show_progress);
-        if (!composite) output_primes(k, &c, 1);
         if (!next_candidate(c, c)) return;
     }
 }
@@ -43,15 +47,17 @@ void group_mode(unsigned k, const DivisionSteps& steps) {
     const RunState& r = run();
     const uint32_t group = settings().group;
     const bool show_progress = settings().checkpoint != 0;
-    uint64_t* slots = group_slots(k, group);
+    const GroupSpace space = group_space(k, group);
     uint64_t c = r.thread[k].position;
     if (c < r.minimal) return;
     for (;;) {
-        const Gathered gathered = gather_group(k, c, slots, group);
+        const Gathered gathered = gather_group(k, c, space, group, steps.reference_divisor);
         if (gathered.count == 0) return;
         if (show_progress) print_progress(k, steps.gathered_percent(gathered.full), true);
-        const uint32_t count = steps.divide_group(k, slots, gathered.count, gathered.full, show_progress);
-        if (count > 0) output_primes(k, slots, count);
+        std::copy(space.slots, space.slots + gathered.count, space.gathered);
+        uint32_t count = steps.divide_group(k, space.slots, gathered.count, gathered.full, show_progress);
+        count = settle_group(k, space, gathered.count, count, gathered.settled, steps.reference_divisor);
+        if (count > 0) output_primes(k, space.slots, count);
         if (!gathered.full || !next_candidate(c, c)) return;
     }
 }

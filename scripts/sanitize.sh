@@ -12,6 +12,7 @@ cmake --build "$dir"
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 export ASAN_OPTIONS="detect_leaks=0"
 export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1"
-# Tests that need the real table files (label table_files), the cut-off campaign (label campaign: many
-# whole runs) and tests that run for minutes are left out here.
-ctest --test-dir "$dir" --output-on-failure -j2 -LE "table_files|campaign" -E "${VORPANE_SANITIZE_EXCLUDE:-/top_|around_square}"
+# Tests that need the real table files (label table_files), the fault-injection tree (label
+# fault_tree), the cut-off campaign (label campaign: many whole runs) and tests that run for minutes
+# are left out here.
+ctest --test-dir "$dir" --output-on-failure -j2 -LE "table_files|campaign|fault_tree" -E "${VORPANE_SANITIZE_EXCLUDE:-/top_|around_square}"

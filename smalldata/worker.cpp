@@ -7,6 +7,7 @@
 
 #include "framework/candidates.hpp"
 #include "framework/kernel/divides.hpp"
+#include "framework/kernel/portable.hpp"
 #include "framework/run.hpp"
 #include "framework/settings.hpp"
 #include "framework/small_primes.hpp"
@@ -22,17 +23,19 @@ uint64_t next_progress_divisor(uint64_t from, uint64_t every) {
     return base >= from ? base : base + every;
 }
 
-// Odd divisors from 65523 to `last`, in pieces that end at the progress divisors.
-bool odd_divisor_found(unsigned k, uint64_t c, uint32_t last, bool show_progress) {
+// Odd divisors from 65523 to `last`, in pieces that end at the progress divisors; the divisor
+// found, or 0.
+uint32_t first_odd_divisor(unsigned k, uint64_t c, uint32_t last, bool show_progress) {
     uint64_t from = kFirstOddDivisor;
     while (from <= last) {
         const uint64_t mark = next_progress_divisor(from, kSingleProgressEvery);
         const uint64_t to = std::min<uint64_t>(mark, last);
-        if (kernel::first_odd_divisor(c, static_cast<uint32_t>(from), static_cast<uint32_t>(to)) != 0) return true;
+        const uint32_t found = kernel::first_odd_divisor(c, static_cast<uint32_t>(from), static_cast<uint32_t>(to));
+        if (found != 0) return found;
         if (show_progress && to == mark) print_progress(k, to * percent_scale(), false);
         from = to + 2;
     }
-    return false;
+    return 0;
 }
 
 uint32_t lower_bound_value(uint32_t n) {
@@ -40,9 +43,17 @@ uint32_t lower_bound_value(uint32_t n) {
     return n > 1 ? n - 2 : n;
 }
 
-bool divisor_found(unsigned k, uint64_t c, uint32_t bound, bool show_progress) {
-    if (has_small_divisor(c)) return true;
-    return bound >= kFirstOddDivisor && odd_divisor_found(k, c, std::min(bound, integer_sqrt(c)), show_progress);
+uint32_t first_divisor(unsigned k, uint64_t c, uint32_t bound, bool show_progress) {
+    if (const uint32_t small = small_divisor(c)) return small;
+    if (bound < kFirstOddDivisor) return 0;
+    return first_odd_divisor(k, c, std::min(bound, integer_sqrt(c)), show_progress);
+}
+
+// The small primes and every odd number from 65523 up to the square root of c, by the portable kernel.
+uint32_t reference_divisor(unsigned, uint64_t c) {
+    if (const uint32_t small = small_divisor_by_reference(c)) return small;
+    const uint32_t last = std::min(integer_sqrt(c), kLargestPrime32);
+    return last < kFirstOddDivisor ? 0 : kernel::portable::first_odd_divisor(c, kFirstOddDivisor, last);
 }
 
 double gathered_percent(bool full) {
@@ -70,7 +81,7 @@ uint32_t divide_group(unsigned k, uint64_t* slots, uint32_t count, bool, bool sh
                                   show_progress);
 }
 
-constexpr DivisionSteps kSteps{lower_bound_value, divisor_found, gathered_percent, divide_group};
+constexpr DivisionSteps kSteps{lower_bound_value, first_divisor, gathered_percent, divide_group, reference_divisor};
 }  // namespace
 
 void worker_thread(void*) { run_worker(worker_thread, kSteps); }

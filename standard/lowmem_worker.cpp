@@ -7,6 +7,7 @@
 
 #include "framework/candidates.hpp"
 #include "framework/kernel/divides.hpp"
+#include "framework/kernel/portable.hpp"
 #include "framework/messages.hpp"
 #include "framework/platform/event.hpp"
 #include "framework/run.hpp"
@@ -58,18 +59,22 @@ uint32_t entries_up_to(const Slice& slice, uint32_t largest) {
                                  slice.entries);
 }
 
-// Divides c by every entry of the file up to `largest`, slice by slice.
-bool table_divisor_found(unsigned k, uint64_t c, uint32_t largest, bool show_progress) {
+using FirstDivisor = size_t (*)(uint64_t c, const uint32_t* table, size_t from, size_t to);
+
+// Divides c by every entry of the file up to `largest`, slice by slice; the divisor found, or 0.
+uint32_t first_table_divisor(unsigned k, uint64_t c, uint32_t largest, bool show_progress,
+                             FirstDivisor first_divisor) {
     const uint32_t slices = slice_count();
     for (uint32_t s = 0; s < slices; ++s) {
         const Slice slice = read_slice(k, s);
-        if (slice.entries[0] > largest) return false;
+        if (slice.entries[0] > largest) return 0;
         const uint32_t used = entries_up_to(slice, largest);
-        if (kernel::first_divisor(c, slice.entries, 0, used) != used) return true;
+        const size_t found = first_divisor(c, slice.entries, 0, used);
+        if (found != used) return slice.entries[found];
         if (show_progress) print_progress(k, slice_percent(s), false);
-        if (used < slice.count) return false;  // the next slice begins above `largest`
+        if (used < slice.count) return 0;  // the next slice begins above `largest`
     }
-    return false;
+    return 0;
 }
 
 uint32_t lower_bound_value(uint32_t n) {
@@ -79,10 +84,20 @@ uint32_t lower_bound_value(uint32_t n) {
     return n > 1 ? n - 2 : n;
 }
 
-bool divisor_found(unsigned k, uint64_t c, uint32_t bound, bool show_progress) {
-    if (has_small_divisor(c)) return true;
+uint32_t first_divisor(unsigned k, uint64_t c, uint32_t bound, bool show_progress) {
+    if (const uint32_t small = small_divisor(c)) return small;
     const uint32_t largest = std::min(bound, integer_sqrt(c));
-    return largest > kLargestSmallPrime && table_divisor_found(k, c, largest, show_progress);
+    if (largest <= kLargestSmallPrime) return 0;
+    return first_table_divisor(k, c, largest, show_progress, kernel::first_divisor);
+}
+
+// The small primes and the file up to the square root of c, by the portable kernel; the thread's own
+// window is free again, since the division of c or its group is over.
+uint32_t reference_divisor(unsigned k, uint64_t c) {
+    if (const uint32_t small = small_divisor_by_reference(c)) return small;
+    const uint32_t largest = integer_sqrt(c);
+    if (largest <= kLargestSmallPrime) return 0;
+    return first_table_divisor(k, c, largest, false, kernel::portable::first_divisor);
 }
 
 // The percentage of the gathering line only says where the group stands; every group is divided
@@ -108,7 +123,7 @@ uint32_t divide_group(unsigned k, uint64_t* slots, uint32_t count, bool, bool sh
     return largest > kLargestSmallPrime ? divide_group_by_slices(k, slots, count, largest, show_progress) : count;
 }
 
-constexpr DivisionSteps kSteps{lower_bound_value, divisor_found, gathered_percent, divide_group};
+constexpr DivisionSteps kSteps{lower_bound_value, first_divisor, gathered_percent, divide_group, reference_divisor};
 }  // namespace
 
 void lowmem_worker_thread(void*) { run_worker(lowmem_worker_thread, kSteps); }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "framework/kernel/divides.hpp"
+#include "framework/kernel/portable.hpp"
 #include "framework/run.hpp"
 #include "framework/settings.hpp"
 #include "framework/small_primes.hpp"
@@ -29,24 +30,33 @@ size_t entries_needed(const DivisorTable& table, size_t end, uint64_t c) {
 // The first progress index at or above `from`.
 size_t next_mark(size_t from, size_t every) { return (from + every - 1) / every * every; }
 
-// Divides c by table[0, to) in pieces that end at the progress indices.
-bool divisor_found_up_to(unsigned k, uint64_t c, size_t to, bool show_progress) {
+// Divides c by table[0, to) in pieces that end at the progress indices; the divisor found, or 0.
+uint32_t first_divisor_up_to(unsigned k, uint64_t c, size_t to, bool show_progress) {
     const DivisorTable& table = divisor_table();
     size_t from = 0;
     while (from < to) {
         const size_t mark = next_mark(from, kSingleProgressEvery);
         const size_t end = std::min(mark + 1, to);
-        if (kernel::first_divisor(c, table.entries, from, end) != end) return true;
+        const size_t found = kernel::first_divisor(c, table.entries, from, end);
+        if (found != end) return table.entries[found];
         if (show_progress && end == mark + 1) print_progress(k, static_cast<double>(mark) * percent_scale(), false);
         from = end;
     }
-    return false;
+    return 0;
 }
 
 uint32_t lower_index(uint32_t n) { return n > 0 ? n - 1 : n; }
 
-bool divisor_found(unsigned k, uint64_t c, uint32_t n, bool show_progress) {
-    return divisor_found_up_to(k, c, entries_needed(divisor_table(), size_t{n} + 1, c), show_progress);
+uint32_t first_divisor(unsigned k, uint64_t c, uint32_t n, bool show_progress) {
+    return first_divisor_up_to(k, c, entries_needed(divisor_table(), size_t{n} + 1, c), show_progress);
+}
+
+// Every entry up to the square root of c, by the portable kernel in one pass.
+uint32_t reference_divisor(unsigned, uint64_t c) {
+    const DivisorTable& table = divisor_table();
+    const size_t to = entries_needed(table, table.size, c);
+    const size_t found = kernel::portable::first_divisor(c, table.entries, 0, to);
+    return found == to ? 0 : table.entries[found];
 }
 
 // A full group passed the small primes already; one cut short by the interval's end is divided from
@@ -77,7 +87,7 @@ uint32_t divide_group(unsigned k, uint64_t* slots, uint32_t count, bool full, bo
     return divide_group_in_pieces(k, slots, count, group_start(full), to, show_progress);
 }
 
-constexpr DivisionSteps kSteps{lower_index, divisor_found, gathered_percent, divide_group};
+constexpr DivisionSteps kSteps{lower_index, first_divisor, gathered_percent, divide_group, reference_divisor};
 }  // namespace
 
 void worker_thread(void*) { run_worker(worker_thread, kSteps); }

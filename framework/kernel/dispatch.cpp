@@ -4,6 +4,7 @@
 #include <array>
 
 #include "framework/kernel/divides.hpp"
+#include "framework/kernel/fault.hpp"
 #include "framework/kernel/variants.hpp"
 
 namespace vorpane::kernel {
@@ -47,20 +48,29 @@ std::span<const Kernels> supported_variants() { return {supported().list.data(),
 
 const Kernels& active_variant() { return supported().list[supported().size - 1]; }
 
+#if VORPANE_FAULT_INJECTION
+const Kernels& working_variant() {
+    static const Kernels& in_use = fault::lying(active_variant());
+    return in_use;
+}
+#else
+const Kernels& working_variant() { return active_variant(); }
+#endif
+
 size_t first_divisor(uint64_t c, const uint32_t* table, size_t from, size_t to) {
-    return active_variant().first_divisor(c, table, from, to);
+    return working_variant().first_divisor(c, table, from, to);
 }
 
 uint32_t divide_group(uint64_t* slots, uint32_t count, const uint32_t* table, size_t from, size_t to) {
-    return active_variant().divide_group(slots, count, table, from, to);
+    return working_variant().divide_group(slots, count, table, from, to);
 }
 
 uint32_t first_odd_divisor(uint64_t c, uint32_t from, uint32_t to) {
-    return active_variant().first_odd_divisor(c, from, to);
+    return working_variant().first_odd_divisor(c, from, to);
 }
 
 uint32_t divide_group_odd(uint64_t* slots, uint32_t count, uint32_t from, uint32_t to) {
-    return active_variant().divide_group_odd(slots, count, from, to);
+    return working_variant().divide_group_odd(slots, count, from, to);
 }
 
 const char* variant_name() { return active_variant().name; }

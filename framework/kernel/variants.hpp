@@ -24,8 +24,11 @@ std::span<const Kernels> supported_variants();
 // The fast variants assume what the tables guarantee, divisors odd and at least 3; a block holding any
 // other divisor is handed to the reference, so even then every answer is that of `%`.
 
-// The variant chosen at start-up for divides.hpp.
+// The variant chosen at start-up.
 const Kernels& active_variant();
+
+// What divides.hpp runs: the active variant, or in a fault-injection build the lies told in its name.
+const Kernels& working_variant();
 
 // Built only when the build holds them (VORPANE_KERNEL auto, or avx2 for the first, on x86-64); use
 // them only if supported_variants() lists them.
