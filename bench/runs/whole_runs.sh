@@ -24,48 +24,10 @@ for build in "$fast_build" build-portable; do
 done
 echo "kernel variant in use: $("$root/$fast_build/bench/kernels/bench_kernels" --benchmark_filter=NONE 2>&1 | grep -io 'variant[^,]*' | head -1 || echo unknown)"
 
-seconds() {  # "wall user system" seconds of "$@", run in the current folder
-  local times; times=$(mktemp)
-  /usr/bin/time -o "$times" -f '%e %U %S' "$@" >/dev/null 2>&1
-  cat "$times"; rm -f "$times"
-}
-
-config() {  # config group
-  printf 'threads=2\ngroup=%s\ncheckpoint=1\nshow=0\nminimal=18446744073709547520\nmaximum=18446744073709551615\n' "$1"
-}
-
-table_for() {
-  case "$1" in calvor|calvor_f) echo prime32.dat ;; calvorh|calvorh_f) echo prim32h.dat ;; *) echo "" ;; esac
-}
-
-prepare_tables() {  # build: makes sure table-data holds both files, timing their first build
-  local build=$1 data="$root/$1/table-data"
-  mkdir -p "$data"
-  for pair in "calvor prime32.dat" "calvorh prim32h.dat"; do
-    set -- $pair
-    if [ ! -f "$data/$2" ]; then
-      local work; work=$(mktemp -d)
-      printf 'threads=2\nshow=0\nminimal=3\nmaximum=3\n' > "$work/t.ini"
-      local s; s=$(cd "$work" && seconds "$root/$build/home/bin/$1" -f t.ini)
-      echo "table job $2 ($build): ${s%% *} s"
-      mv "$work/$2" "$data/$2"
-      rm -rf "$work"
-    fi
-  done
-}
+. "$root/bench/runs/run_helpers.sh"
 
 run_once() {  # build calculator group -> seconds
-  local build=$1 calc=$2 group=$3 work table
-  work=$(mktemp -d)
-  config "$group" > "$work/b.ini"
-  table=$(table_for "$calc")
-  if [ -n "$table" ]; then
-    ln -s "$root/$build/table-data/$table" "$work/$table"
-    # The targets are for a table already in the page cache; this machine drops idle file pages.
-    cat "$work/$table" > /dev/null
-  fi
-  (cd "$work" && seconds "$root/$build/home/bin/$calc" -f b.ini)
-  rm -rf "$work"
+  run_config "$1" "$2" "$(default_config "$3")"
 }
 
 for build in "$fast_build" build-portable; do prepare_tables "$build"; done

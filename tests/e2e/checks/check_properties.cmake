@@ -1,0 +1,5 @@
+# Read by CTest after the discovered tests: the computation checks run the fault tree's programs on
+# the real table files, and carry the labels of both fixtures.
+foreach(test IN LISTS computation_checks)
+  set_tests_properties("${test}" PROPERTIES FIXTURES_REQUIRED "fault_tree;table_files" LABELS "fault_tree;table_files")
+endforeach()
