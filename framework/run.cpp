@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "framework/kernel/self_test.hpp"
+#include "framework/kernel/variants.hpp"
 #include "framework/platform/thread.hpp"
 #include "framework/platform/tick.hpp"
 #include "framework/text_parsers.hpp"
@@ -103,6 +105,9 @@ uint32_t integer_sqrt(uint64_t c) {
 }
 
 void prepare_range(const RunProfile& profile) {
+    // The kernels the workers will run must agree with the reference before anything is examined.
+    const kernel::Kernels& kernels = kernel::working_variant();
+    if (!kernel::passes_self_test(kernels)) fail(texts::kSelfTestFailed, kernels.name);
     Settings& s = settings();
     RunState& r = run();
     r.profile = &profile;

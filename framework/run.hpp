@@ -58,7 +58,7 @@ struct RunState {
 RunState& run();
 
 // Driver steps, in order.
-void prepare_range(const RunProfile& profile);  // interval, start positions, initial divisor n
+void prepare_range(const RunProfile& profile);  // kernel self-test, interval, start positions, initial n
 void resume_or_create();                          // the break-point record, or a fresh file
 void open_results();                              // announcement is the caller's; result file and header
 void run_workers(void (*entry)(void*));           // starts thread 0 and waits for the done signal

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "framework/kernel/divides.hpp"
+#include "framework/kernel/self_test.hpp"
 #include "framework/kernel/variants.hpp"
 #include "framework/platform/large_memory.hpp"
 
@@ -113,6 +114,13 @@ void divide_group_odd(benchmark::State& state, Kernels k, uint32_t n) {
     per_divisor(state, static_cast<double>(kOddGroup) * n);
 }
 
+// The start-up self-test, which every calculator run pays once; its tables are built before timing.
+void self_test(benchmark::State& state, Kernels k) {
+    bool passed = vorpane::kernel::passes_self_test(k);
+    for (auto _ : state) passed = vorpane::kernel::passes_self_test(k);
+    state.counters["passed"] = passed ? 1 : 0;
+}
+
 // Keeps ns per divisor of every run, to print each variant against portable at the end; with
 // --benchmark_repetitions the median of the repetitions, which the machine's other load moves least.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -166,6 +174,7 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark(("divide_group_odd_" + g + "/" + v).c_str(), divide_group_odd, k, n)
                 ->Unit(benchmark::kMillisecond);
         }
+        benchmark::RegisterBenchmark(("self_test/" + v).c_str(), self_test, k)->Unit(benchmark::kMicrosecond);
     }
     benchmark::RegisterBenchmark("first_divisor/read_only", read_table)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
