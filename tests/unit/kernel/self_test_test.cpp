@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "framework/kernel/self_test.hpp"
@@ -159,87 +160,77 @@ struct Lie {
 };
 
 // The variant in use with one of its four functions replaced.
-Kernels with_single(decltype(Kernels::first_divisor) f) {
+template <auto Function>
+Kernels with(std::remove_reference_t<decltype(Kernels{}.*Function)> f) {
     Kernels k = active_variant();
-    k.first_divisor = f;
+    k.*Function = f;
     return k;
 }
-Kernels with_group(decltype(Kernels::divide_group) f) {
-    Kernels k = active_variant();
-    k.divide_group = f;
-    return k;
-}
-Kernels with_odd(decltype(Kernels::first_odd_divisor) f) {
-    Kernels k = active_variant();
-    k.first_odd_divisor = f;
-    return k;
-}
-Kernels with_group_odd(decltype(Kernels::divide_group_odd) f) {
-    Kernels k = active_variant();
-    k.divide_group_odd = f;
-    return k;
-}
+constexpr auto kSingle = &Kernels::first_divisor;
+constexpr auto kGroup = &Kernels::divide_group;
+constexpr auto kOdd = &Kernels::first_odd_divisor;
+constexpr auto kGroupOdd = &Kernels::divide_group_odd;
 
 // The wrappers hiding nothing pass: a lie below is caught for its lie, not for its wrapper.
 TEST(SelfTest, WrappersHidingNothingPass) {
-    EXPECT_TRUE(passes_self_test(with_single(first_divisor_hiding<nothing>)));
-    EXPECT_TRUE(passes_self_test(with_group(divide_group_hiding<nothing>)));
-    EXPECT_TRUE(passes_self_test(with_odd(first_odd_divisor_hiding<nothing>)));
-    EXPECT_TRUE(passes_self_test(with_group_odd(divide_group_odd_hiding<nothing>)));
+    EXPECT_TRUE(passes_self_test(with<kSingle>(first_divisor_hiding<nothing>)));
+    EXPECT_TRUE(passes_self_test(with<kGroup>(divide_group_hiding<nothing>)));
+    EXPECT_TRUE(passes_self_test(with<kOdd>(first_odd_divisor_hiding<nothing>)));
+    EXPECT_TRUE(passes_self_test(with<kGroupOdd>(divide_group_odd_hiding<nothing>)));
 }
 
 std::vector<Lie> lies() {
     return {
         // first_divisor: lanes of AVX2 (8) and AVX-512 (16) blocks, four-block steps (32, 64), tails
-        {"Single_LastLaneOf8", with_single(first_divisor_hiding<last_lane_of_8>)},
-        {"Single_FirstLaneOf8", with_single(first_divisor_hiding<first_lane_of_8>)},
-        {"Single_LastLaneOf16", with_single(first_divisor_hiding<last_lane_of_16>)},
-        {"Single_FirstLaneOf16", with_single(first_divisor_hiding<first_lane_of_16>)},
-        {"Single_LastOfStepOf32", with_single(first_divisor_hiding<last_of_32_step>)},
-        {"Single_LastOfStepOf64", with_single(first_divisor_hiding<last_of_64_step>)},
-        {"Single_FirstAfterStepOf64", with_single(first_divisor_hiding<first_of_second_64_step>)},
-        {"Single_TailAfterBlocksOf8", with_single(first_divisor_hiding<tail_after_blocks_of_8>)},
-        {"Single_TailAfterBlocksOf16", with_single(first_divisor_hiding<tail_after_blocks_of_16>)},
-        {"Single_LastInRange", with_single(first_divisor_hiding<last_in_range>)},
-        {"Single_CandidatesNear2To64", with_single(first_divisor_hiding<near_2_64>)},
-        {"Single_SquaresOfPrimes", with_single(first_divisor_hiding<squares>)},
-        {"Single_Above2To16Into2To48", with_single(first_divisor_hiding<band_divisors_of_2_48_candidates>)},
-        {"Single_CountsItself", with_single(first_divisor_counting_itself)},
+        {"Single_LastLaneOf8", with<kSingle>(first_divisor_hiding<last_lane_of_8>)},
+        {"Single_FirstLaneOf8", with<kSingle>(first_divisor_hiding<first_lane_of_8>)},
+        {"Single_LastLaneOf16", with<kSingle>(first_divisor_hiding<last_lane_of_16>)},
+        {"Single_FirstLaneOf16", with<kSingle>(first_divisor_hiding<first_lane_of_16>)},
+        {"Single_LastOfStepOf32", with<kSingle>(first_divisor_hiding<last_of_32_step>)},
+        {"Single_LastOfStepOf64", with<kSingle>(first_divisor_hiding<last_of_64_step>)},
+        {"Single_FirstAfterStepOf64", with<kSingle>(first_divisor_hiding<first_of_second_64_step>)},
+        {"Single_TailAfterBlocksOf8", with<kSingle>(first_divisor_hiding<tail_after_blocks_of_8>)},
+        {"Single_TailAfterBlocksOf16", with<kSingle>(first_divisor_hiding<tail_after_blocks_of_16>)},
+        {"Single_LastInRange", with<kSingle>(first_divisor_hiding<last_in_range>)},
+        {"Single_CandidatesNear2To64", with<kSingle>(first_divisor_hiding<near_2_64>)},
+        {"Single_SquaresOfPrimes", with<kSingle>(first_divisor_hiding<squares>)},
+        {"Single_Above2To16Into2To48", with<kSingle>(first_divisor_hiding<band_divisors_of_2_48_candidates>)},
+        {"Single_CountsItself", with<kSingle>(first_divisor_counting_itself)},
         // divide_group: group sizes, lanes of the divide-free walk and of the step by offsets, compaction
-        {"Group_MoreThan1024", with_group(divide_group_hiding<groups_over_1024>)},
-        {"Group_MoreThan64", with_group(divide_group_hiding<groups_over_64>)},
-        {"Group_Of1024", with_group(divide_group_hiding<groups_of_1024>)},
-        {"Group_LoneLastLaneOf16", with_group(divide_group_hiding<lone_last_lane_of_16>)},
-        {"Group_LoneFirstLaneOf8", with_group(divide_group_hiding<lone_first_lane_of_8>)},
-        {"Group_OffsetsLastLaneOf8", with_group(divide_group_hiding<offsets_last_lane_of_8>)},
-        {"Group_OffsetsFirstLaneOf16", with_group(divide_group_hiding<offsets_first_lane_of_16>)},
-        {"Group_LastOfStepOf32", with_group(divide_group_hiding<last_of_32_step>)},
-        {"Group_LastOfStepOf64", with_group(divide_group_hiding<last_of_64_step>)},
-        {"Group_TailAfterBlocksOf16", with_group(divide_group_hiding<tail_after_blocks_of_16>)},
-        {"Group_OffsetsNear2To64", with_group(divide_group_hiding<offsets_near_2_64>)},
-        {"Group_DivisorsBelow2To16", with_group(divide_group_hiding<divisors_below_2_16_in_groups>)},
-        {"Group_LastOneStanding", with_group(divide_group_hiding<last_one_standing>)},
-        {"Group_MovedSlotNotRetested", with_group(divide_group_hiding<nothing, false>)},
+        {"Group_MoreThan1024", with<kGroup>(divide_group_hiding<groups_over_1024>)},
+        {"Group_MoreThan64", with<kGroup>(divide_group_hiding<groups_over_64>)},
+        {"Group_Of1024", with<kGroup>(divide_group_hiding<groups_of_1024>)},
+        {"Group_LoneLastLaneOf16", with<kGroup>(divide_group_hiding<lone_last_lane_of_16>)},
+        {"Group_LoneFirstLaneOf8", with<kGroup>(divide_group_hiding<lone_first_lane_of_8>)},
+        {"Group_OffsetsLastLaneOf8", with<kGroup>(divide_group_hiding<offsets_last_lane_of_8>)},
+        {"Group_OffsetsFirstLaneOf16", with<kGroup>(divide_group_hiding<offsets_first_lane_of_16>)},
+        {"Group_LastOfStepOf32", with<kGroup>(divide_group_hiding<last_of_32_step>)},
+        {"Group_LastOfStepOf64", with<kGroup>(divide_group_hiding<last_of_64_step>)},
+        {"Group_TailAfterBlocksOf16", with<kGroup>(divide_group_hiding<tail_after_blocks_of_16>)},
+        {"Group_OffsetsNear2To64", with<kGroup>(divide_group_hiding<offsets_near_2_64>)},
+        {"Group_DivisorsBelow2To16", with<kGroup>(divide_group_hiding<divisors_below_2_16_in_groups>)},
+        {"Group_LastOneStanding", with<kGroup>(divide_group_hiding<last_one_standing>)},
+        {"Group_MovedSlotNotRetested", with<kGroup>(divide_group_hiding<nothing, false>)},
         // first_odd_divisor: places of a turn, head, tail, the range's last divisor
-        {"Odd_TurnFirstPlace", with_odd(first_odd_divisor_hiding<turn_first_place>)},
-        {"Odd_TurnLastPlace", with_odd(first_odd_divisor_hiding<turn_last_place>)},
-        {"Odd_PlacesEndingBlocksOf8", with_odd(first_odd_divisor_hiding<turn_place_ending_8>)},
-        {"Odd_PlacesStartingBlocksOf16", with_odd(first_odd_divisor_hiding<turn_place_starting_16>)},
-        {"Odd_OnePlace", with_odd(first_odd_divisor_hiding<turn_place_20>)},
-        {"Odd_HeadBeforeTurns", with_odd(first_odd_divisor_hiding<head_before_turns>)},
-        {"Odd_TailAfterTurns", with_odd(first_odd_divisor_hiding<tail_after_turns>)},
-        {"Odd_DivisorIsTo", with_odd(first_odd_divisor_hiding<divisor_is_to>)},
-        {"Odd_CandidatesAbove2To63", with_odd(first_odd_divisor_hiding<above_2_63>)},
+        {"Odd_TurnFirstPlace", with<kOdd>(first_odd_divisor_hiding<turn_first_place>)},
+        {"Odd_TurnLastPlace", with<kOdd>(first_odd_divisor_hiding<turn_last_place>)},
+        {"Odd_PlacesEndingBlocksOf8", with<kOdd>(first_odd_divisor_hiding<turn_place_ending_8>)},
+        {"Odd_PlacesStartingBlocksOf16", with<kOdd>(first_odd_divisor_hiding<turn_place_starting_16>)},
+        {"Odd_OnePlace", with<kOdd>(first_odd_divisor_hiding<turn_place_20>)},
+        {"Odd_HeadBeforeTurns", with<kOdd>(first_odd_divisor_hiding<head_before_turns>)},
+        {"Odd_TailAfterTurns", with<kOdd>(first_odd_divisor_hiding<tail_after_turns>)},
+        {"Odd_DivisorIsTo", with<kOdd>(first_odd_divisor_hiding<divisor_is_to>)},
+        {"Odd_CandidatesAbove2To63", with<kOdd>(first_odd_divisor_hiding<above_2_63>)},
         // divide_group_odd: the divide-free walk, the step by offsets, turns below 2^16, compaction
-        {"GroupOdd_LoneTurnLastPlace", with_group_odd(divide_group_odd_hiding<lone_turn_last_place>)},
-        {"GroupOdd_OffsetsTurnFirstPlace", with_group_odd(divide_group_odd_hiding<offsets_turn_first_place>)},
-        {"GroupOdd_OffsetsPlacesEndingBlocksOf16", with_group_odd(divide_group_odd_hiding<offsets_place_ending_16>)},
-        {"GroupOdd_HeadBeforeTurns", with_group_odd(divide_group_odd_hiding<head_before_turns>)},
-        {"GroupOdd_TailAfterTurns", with_group_odd(divide_group_odd_hiding<tail_after_turns>)},
-        {"GroupOdd_TurnsBasedBelow2To16", with_group_odd(divide_group_odd_hiding<turns_based_below_2_16>)},
-        {"GroupOdd_CandidatesAbove2To63", with_group_odd(divide_group_odd_hiding<above_2_63>)},
-        {"GroupOdd_LastOneStanding", with_group_odd(divide_group_odd_hiding<last_one_standing>)},
-        {"GroupOdd_MovedSlotNotRetested", with_group_odd(divide_group_odd_hiding<nothing, false>)},
+        {"GroupOdd_LoneTurnLastPlace", with<kGroupOdd>(divide_group_odd_hiding<lone_turn_last_place>)},
+        {"GroupOdd_OffsetsTurnFirstPlace", with<kGroupOdd>(divide_group_odd_hiding<offsets_turn_first_place>)},
+        {"GroupOdd_OffsetsPlacesEndingBlocksOf16", with<kGroupOdd>(divide_group_odd_hiding<offsets_place_ending_16>)},
+        {"GroupOdd_HeadBeforeTurns", with<kGroupOdd>(divide_group_odd_hiding<head_before_turns>)},
+        {"GroupOdd_TailAfterTurns", with<kGroupOdd>(divide_group_odd_hiding<tail_after_turns>)},
+        {"GroupOdd_TurnsBasedBelow2To16", with<kGroupOdd>(divide_group_odd_hiding<turns_based_below_2_16>)},
+        {"GroupOdd_CandidatesAbove2To63", with<kGroupOdd>(divide_group_odd_hiding<above_2_63>)},
+        {"GroupOdd_LastOneStanding", with<kGroupOdd>(divide_group_odd_hiding<last_one_standing>)},
+        {"GroupOdd_MovedSlotNotRetested", with<kGroupOdd>(divide_group_odd_hiding<nothing, false>)},
     };
 }
 
