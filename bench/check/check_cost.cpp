@@ -61,30 +61,37 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> listed(group);
     const GroupSpace space{slots.data(), gathered.data(), settled.data(), scratch.data(), listed.data()};
 
+    // The least of a few replays: the machine's other load only ever adds time.
+    constexpr int kReplays = 5;
     uint32_t primes = 0;
-    const auto start = std::chrono::steady_clock::now();
-    if (single) {
-        for (const Candidate& c : candidates) primes += vorpane::settle_single(0, c.c, c.divisor, no_reference);
-    } else {
-        uint32_t count = 0;
-        uint32_t survivors = 0;
-        const auto settle = [&] {
-            // Trial division leaves the primes of the group; the slots hold them in gathering order.
-            primes += vorpane::settle_group(0, space, count, survivors, 0, no_reference);
-            count = survivors = 0;
-        };
-        for (const Candidate& c : candidates) {
-            if (c.divisor != 0 && c.divisor < 65536) {
-                std::ignore = vorpane::settle_single(0, c.c, c.divisor, no_reference);
-                continue;
+    double spent = 0;
+    for (int replay = 0; replay < kReplays; ++replay) {
+        primes = 0;
+        const auto start = std::chrono::steady_clock::now();
+        if (single) {
+            for (const Candidate& c : candidates) primes += vorpane::settle_single(0, c.c, c.divisor, no_reference);
+        } else {
+            uint32_t count = 0;
+            uint32_t survivors = 0;
+            const auto settle = [&] {
+                // Trial division leaves the primes of the group; the slots hold them in gathering order.
+                primes += vorpane::settle_group(0, space, count, survivors, 0, no_reference);
+                count = survivors = 0;
+            };
+            for (const Candidate& c : candidates) {
+                if (c.divisor != 0 && c.divisor < 65536) {
+                    std::ignore = vorpane::settle_single(0, c.c, c.divisor, no_reference);
+                    continue;
+                }
+                gathered[count++] = c.c;
+                if (c.divisor == 0) slots[survivors++] = c.c;
+                if (count == group) settle();
             }
-            gathered[count++] = c.c;
-            if (c.divisor == 0) slots[survivors++] = c.c;
-            if (count == group) settle();
+            if (count > 0) settle();
         }
-        if (count > 0) settle();
+        const double seconds = seconds_since(start);
+        spent = replay == 0 ? seconds : std::min(spent, seconds);
     }
-    const double spent = seconds_since(start);
     std::printf("%u candidates, %u primes, check %.6f s\n", static_cast<unsigned>(candidates.size()), primes, spent);
     return 0;
 }
