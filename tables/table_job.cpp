@@ -3,6 +3,7 @@
 // lets the data file grow strictly in order, with a break-point record after every write-out.
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 #include "framework/breakpoint.hpp"
@@ -15,15 +16,27 @@
 #include "tables/divides32.hpp"
 #include "tables/job_hooks.hpp"
 #include "tables/job_record.hpp"
+#include "tables/segment_check.hpp"
 #include "tables/segment_pool.hpp"
+#include "tables/self_test32.hpp"
 #include "tables/table_file.hpp"
 #include "tables/texts.hpp"
+
+#if VORPANE_FAULT_INJECTION
+#include <cstring>
+
+#include "framework/kernel/fault.hpp"
+#endif
 
 namespace vorpane::tables {
 
 namespace {
 constexpr uint64_t kSegmentNumbers = 4194304;   // few lock round trips per candidate
 constexpr uint32_t kPoolWaitMs = 30000;         // no free record: wait for a write-out to return some
+// Entries trial division stores between two checks: the entries and the check's bits are still in the
+// near caches when the check reads them (a whole buffer checked at once cost a fifth more CPU time in
+// the factor job).
+constexpr uint32_t kCheckedEntries = 8192;
 
 struct Job {
     const TableLayout* layout = nullptr;
@@ -32,6 +45,8 @@ struct Job {
     BreakpointFile breakpoint;
     Sieve32 sieve = nullptr;
     const Divisors32* divisors = nullptr;
+    CheckList check_list = CheckList::primes;
+    std::unique_ptr<SegmentCheck[]> checks;  // one per worker, by display number - 1
     uint32_t written = 0;          // entries in the data file: the record's "c="
     uint32_t launched = 0;         // worker threads started
     uint32_t numbered = 0;         // display numbers taken
@@ -135,6 +150,13 @@ struct Segment {
     uint32_t blocks;
 };
 
+// Where the check of a buffer stands: its entries from `from` on, for the candidates above `above`,
+// are not checked yet.
+struct Unchecked {
+    uint32_t above;
+    uint32_t from;
+};
+
 // Under the lock. Nothing when every segment has been handed out.
 std::optional<Segment> take_segment() {
     Job& j = g_job;
@@ -163,20 +185,86 @@ void start_worker() {
     }
 }
 
-// Divides the segment into its records, splitting at every full buffer.
+#if VORPANE_FAULT_INJECTION
+// segment:<i>: trial division loses the first entry it stores for the segment starting at i.
+bool drops_first_entry(uint32_t segment_start) {
+    return fault::injected().kind == fault::Kind::segment && fault::injected().value == segment_start;
+}
+
+// kernel: a sieve that takes every candidate for an entry, which the self-test must refuse.
+uint32_t sieve32_storing_all(uint32_t first, uint32_t count, const Divisors32&, uint32_t, uint32_t* out,
+                             uint32_t capacity, uint32_t* consumed) {
+    uint32_t i = 0;
+    for (; i < count && i < capacity; ++i) out[i] = first + 2 * i;
+    *consumed = i;
+    return i;
+}
+#endif
+
+// Checks what the buffer holds beyond `unchecked` before anyone may write it; a disagreement is
+// reported and the majority's entries kept, which may move where the division goes on. Outside the
+// lock but for the report: the buffer is this worker's until its count is published.
+void check_piece(const Segment& segment, unsigned display, uint32_t record, Unchecked& unchecked, uint32_t& filled,
+                 uint32_t& next, uint32_t& left) {
+    Job& j = g_job;
+    const uint32_t last = next - 2;
+    if (last <= unchecked.above) return;
+    uint32_t* const buffer = j.pool[record].buffer;
+    const Review review = j.checks[display - 1].review(
+        j.check_list, *j.divisors, segment.blocks,
+        Piece{unchecked.above, last, buffer + unchecked.from, filled - unchecked.from, kRecordEntries - unchecked.from});
+    if (review.verdict != Verdict::agrees) {
+        platform::EventLock hold(g_lock);
+        // Nothing is written after a failure, so the break-point record still matches the data file.
+        if (review.verdict == Verdict::undecided) {
+            fail(texts::kComputationError, segment.start, review.division_count, review.check_count);
+        }
+        say(Route::log_and_print, texts::kComputationError, segment.start, review.division_count, review.check_count);
+    }
+    filled = unchecked.from + review.kept;
+    next = review.resume;
+    left = (segment.end + 2 - next) / 2;
+    unchecked = {next - 2, filled};
+}
+
+// Divides the segment into its records, splitting at every full buffer. What a buffer holds is checked
+// every kCheckedEntries entries and at its end, before its count is published or it is written.
 void divide(Segment segment, unsigned display) {
     Job& j = g_job;
     uint32_t record = segment.record;
     uint32_t filled = 0;
     uint32_t next = segment.start + 2;
     uint32_t left = (segment.end - segment.start) / 2;
-    while (left > 0) {
-        uint32_t consumed = 0;
-        filled += j.sieve(next, left, *j.divisors, segment.blocks, j.pool[record].buffer + filled,
-                          kRecordEntries - filled, &consumed);
-        next += 2 * consumed;
-        left -= consumed;
-        if (filled < kRecordEntries) continue;
+    Unchecked unchecked{segment.start, 0};
+#if VORPANE_FAULT_INJECTION
+    bool drop_first = drops_first_entry(segment.start);
+#endif
+    for (;;) {
+        const uint32_t unchecked_entries = filled - unchecked.from;
+        if (left > 0 && filled < kRecordEntries && unchecked_entries < kCheckedEntries) {
+            const uint32_t room = kRecordEntries - filled;
+            const uint32_t step = kCheckedEntries - unchecked_entries;
+            uint32_t consumed = 0;
+            filled += j.sieve(next, left, *j.divisors, segment.blocks, j.pool[record].buffer + filled,
+                              room < step ? room : step, &consumed);
+            next += 2 * consumed;
+            left -= consumed;
+#if VORPANE_FAULT_INJECTION
+            if (drop_first && filled > 0) {
+                uint32_t* const buffer = j.pool[record].buffer;
+                std::memmove(buffer, buffer + 1, size_t{filled - 1} * sizeof *buffer);
+                --filled;
+                drop_first = false;
+            }
+#endif
+            continue;
+        }
+        check_piece(segment, display, record, unchecked, filled, next, left);
+        // A checked piece may leave room, and a corrected one may fill the buffer before the division did.
+        if (filled < kRecordEntries) {
+            if (left > 0) continue;
+            break;
+        }
         touch_tick();
         platform::EventLock hold(g_lock);
         const uint32_t last = j.pool[record].buffer[kRecordEntries - 1];
@@ -192,6 +280,7 @@ void divide(Segment segment, unsigned display) {
             print_saved(display, last);
         }
         filled = 0;
+        unchecked = {last, 0};
     }
     touch_tick();
     platform::EventLock hold(g_lock);
@@ -276,9 +365,17 @@ void run_table_job(const TableLayout& layout) {
 
     Job& j = g_job;
     j.layout = &layout;
-    const Sieve32Variant variant = best_sieve32();
+    Sieve32Variant variant = best_sieve32();
+#if VORPANE_FAULT_INJECTION
+    if (fault::injected().kind == fault::Kind::kernel) variant.sieve = sieve32_storing_all;
+#endif
+    // Before any file is touched: a variant that computes wrongly here must not start a table.
+    if (!sieve32_passes_self_test(variant.sieve)) fail(vorpane::texts::kSelfTestFailed, variant.name);
     j.sieve = variant.sieve;
     j.divisors = layout.primes_only ? &prime_divisors32() : &factor_divisors32();
+    j.check_list = layout.primes_only ? CheckList::primes : CheckList::no_factor_to_251;
+    // A worker takes the check of its display number; threads never exceed the setting.
+    j.checks.reset(new SegmentCheck[settings().threads]);
     // The buffers may take what the loaded table fills later, and no more.
     const auto records = static_cast<uint32_t>(layout.entries / kRecordEntries);
     j.pool.reset(g_pool_records >= 2 && g_pool_records < records ? g_pool_records : records, kFirstStart);

@@ -30,6 +30,12 @@ inline constexpr MessagePair kDataShorterThanRecord{
 inline constexpr MessagePair kIncompleteEnd{"数据准备结束时文件'%s'只有%u个数据，应为%u个",
                                             "Table job ended with file '%s' holding %u entries, expected %u"};
 
+// A buffer whose entries the check sieve does not confirm: reported when the majority of trial
+// division, the check and the portable reference decides, and the end of the job when none agree.
+inline constexpr MessagePair kComputationError{
+    "计算错误：从%u开始的分段：试除结果为%u个数据，校验结果为%u个数据",
+    "Computation error in segment from %u: trial division gives %u entries, the check gives %u"};
+
 // Presence check of the 64-bit drivers.
 inline constexpr MessagePair kPrimesFileMissing{"找不到32位质数文件'%s'", "32bit primes file '%s' not found"};
 inline constexpr MessagePair kFactorFileMissing{"找不到32位因子文件'%s'", "32bit factor file '%s' not found"};

@@ -6,11 +6,11 @@
 // with "OK" and status 0.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <tuple>
 
+#include "tests/e2e/checks/fault_tree.hpp"
 #include "tests/e2e/standard/table_run.hpp"
 
 namespace vorpane::e2e {
@@ -21,8 +21,6 @@ constexpr uint64_t kComposite = 4295229443ull;
 // A prime of the interval (coreutils factor: 4295229439: 4295229439).
 constexpr uint64_t kPrime = 4295229439ull;
 constexpr Config kInterval{.minimal = 4295229400ull, .maximum = 4295229500ull, .threads = 2, .group = 1};
-
-std::string fault_program(const std::string& name) { return std::string(VORPANE_FAULT_HOME_BIN) + "/" + name; }
 
 class ComputationCheck : public TableFolder,
                          public ::testing::WithParamInterface<std::tuple<std::string, unsigned>> {
@@ -40,14 +38,7 @@ protected:
         write_file(dir / "c.ini", "minimal=" + std::to_string(c.minimal) + "\nmaximum=" + std::to_string(c.maximum) +
                                       "\nthreads=" + std::to_string(c.threads) + "\ngroup=" + std::to_string(c.group) +
                                       "\n");
-        if (fault.empty()) {
-            unsetenv("VORPANE_FAULT");
-        } else {
-            setenv("VORPANE_FAULT", fault.c_str(), 1);
-        }
-        RunResult result = run_program(dir, {fault_program(program()), "-f", "c.ini"});
-        unsetenv("VORPANE_FAULT");
-        return result;
+        return vorpane::e2e::run_with_fault(dir, program(), fault);
     }
 
     std::string log() const { return read_file(dir / "Vorpane.log"); }

@@ -8,20 +8,10 @@
 #include "framework/small_primes.hpp"
 #include "tables/divides32.hpp"
 #include "tables/layout.hpp"
+#include "tests/unit/tables/sieve32_variants.hpp"
 
 namespace vorpane::tables {
 namespace {
-
-std::vector<Sieve32Variant> variants() {
-    std::vector<Sieve32Variant> list{{"portable", sieve32_portable}};
-#if VORPANE_TABLES_AVX2
-    if (__builtin_cpu_supports("avx2")) list.push_back({"avx2", sieve32_avx2});
-#endif
-#if VORPANE_TABLES_AVX512
-    if (__builtin_cpu_supports("avx512f")) list.push_back({"avx512", sieve32_avx512});
-#endif
-    return list;
-}
 
 // The slow obvious answer: the first `divisors` small primes, tried with %.
 std::vector<uint32_t> by_remainder(uint32_t first, uint32_t count, uint32_t divisors, uint32_t capacity,
@@ -50,7 +40,7 @@ void check(const Case& c) {
     const uint32_t divisors = c.factor ? kFactorDivisorCount : c.blocks * kDivisorBlock;
     uint32_t want_consumed = 0;
     const std::vector<uint32_t> want = by_remainder(c.first, c.count, divisors, c.capacity, want_consumed);
-    for (const Sieve32Variant& v : variants()) {
+    for (const Sieve32Variant& v : runnable_sieve32_variants()) {
         SCOPED_TRACE(v.name);
         std::vector<uint32_t> got(c.capacity + 1, 0xDEADBEEF);
         uint32_t consumed = 0;
