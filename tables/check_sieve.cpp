@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "framework/small_primes.hpp"
+#include "tables/target_clones.hpp"
 
 namespace vorpane::tables {
 
@@ -96,18 +97,10 @@ const uint8_t* patterns() {
     return storage.get();
 }
 
-// Where the build holds AVX2 or AVX-512, built for each and for any x86-64; the loader picks one once,
-// as the program starts.
-#if VORPANE_TABLES_AVX512
-#define VORPANE_CHECK_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
-#elif VORPANE_TABLES_AVX2
-#define VORPANE_CHECK_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
-#else
-#define VORPANE_CHECK_CLONES
-#endif
+// Where the build holds AVX2 or AVX-512, built for each and for any x86-64 (target_clones.hpp).
 
 // out = a | b | c | d, or out |= that when `add`.
-VORPANE_CHECK_CLONES void lay_four(uint8_t* __restrict out, const uint8_t* __restrict a,
+VORPANE_CLONES_V4_V3 void lay_four(uint8_t* __restrict out, const uint8_t* __restrict a,
                                    const uint8_t* __restrict b, const uint8_t* __restrict c,
                                    const uint8_t* __restrict d, uint32_t n, bool add) {
     if (add) {
@@ -117,7 +110,7 @@ VORPANE_CHECK_CLONES void lay_four(uint8_t* __restrict out, const uint8_t* __res
     }
 }
 
-VORPANE_CHECK_CLONES void lay_one(uint8_t* __restrict out, const uint8_t* __restrict a, uint32_t n) {
+VORPANE_CLONES_V4_V3 void lay_one(uint8_t* __restrict out, const uint8_t* __restrict a, uint32_t n) {
     for (uint32_t i = 0; i < n; ++i) out[i] |= a[i];
 }
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "tables/target_clones.hpp"
+
 namespace vorpane::tables {
 
 namespace {
@@ -12,10 +14,7 @@ constexpr uint64_t kTopBit = uint64_t{1} << 63;
 // Writes the survivors of `words` words to `out` (8 entries of room behind them); returns how many.
 // Built twice where the build holds AVX2: for the machines of the last decade (single instructions to
 // count, find and clear bits) and for any x86-64; the loader picks one once, as the program starts.
-#if VORPANE_TABLES_AVX2
-__attribute__((target_clones("arch=x86-64-v3", "default")))
-#endif
-uint32_t
+VORPANE_CLONES_V3 uint32_t
 write_survivors(const uint64_t* bits, uint32_t words, uint32_t base, uint32_t* out) {
     uint32_t got = 0;
     for (uint32_t w = 0; w < words; ++w, base += 128) {
