@@ -3,7 +3,9 @@
 set -euo pipefail
 packages=(build-essential cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev
           coreutils primesieve strace qt6-base-dev libgl1-mesa-dev xvfb xauth xterm fonts-wqy-microhei
-          libclang-rt-14-dev)
+          libclang-rt-14-dev
+          # the Debian package: its build, its checks, and what it depends on besides libraries
+          dpkg-dev lintian desktop-file-utils man-db xdg-utils qt6-translations-l10n)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,0 +1,228 @@
+// package_test.cpp: the Debian package as a user gets it. Its files pass lintian, desktop-file-validate
+// and man; installed with dpkg (as root), its calculator lists the primes coreutils factor lists, its
+// launcher makes a fresh user's home from the installed files, and a purge leaves none of its files.
+// Outside programs are named by full path: the runner execs without a PATH search.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "tests/e2e/support/e2e_support.hpp"
+
+namespace vorpane::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const fs::path kPackageOut = VORPANE_PACKAGE_OUT;
+const char* const kCalculators[] = {"calvor", "calvor_f", "calvorh", "calvorh_f", "calvorl"};
+const char* const kShippedBin[] = {"prime.ini", "test1.ini", "test2.ini", "test3.ini", "test_batch.sh"};
+
+// The package the fixture built; empty when there is none.
+fs::path package_file() {
+    if (!fs::is_directory(kPackageOut)) return {};
+    for (const auto& entry : fs::directory_iterator(kPackageOut)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("vorpane_", 0) == 0 && entry.path().extension() == ".deb") return entry.path();
+    }
+    return {};
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty()) lines.push_back(line);
+    }
+    return lines;
+}
+
+bool tool_missing(const char* path) {
+    if (fs::exists(path)) return false;
+    ADD_FAILURE() << path << " is missing; scripts/setup.sh installs it";
+    return true;
+}
+
+// The package's files, unpacked into the test's folder.
+class PackageFiles : public WorkFolder {
+protected:
+    void SetUp() override {
+        WorkFolder::SetUp();
+        deb = package_file();
+        ASSERT_FALSE(deb.empty()) << "no package in " << kPackageOut << " (the package_build fixture makes it)";
+        root = dir / "root";
+        const auto unpack = run_program(dir, {"/usr/bin/dpkg-deb", "-x", deb.string(), root.string()}, 60s);
+        ASSERT_EQ(unpack.status, 0) << unpack.output;
+    }
+    fs::path deb;
+    fs::path root;
+};
+
+TEST_F(PackageFiles, LintianReportsNoError) {
+    if (tool_missing("/usr/bin/lintian")) return;
+    const auto lint = run_program(dir, {"/usr/bin/lintian", "--fail-on", "error", deb.string()}, 240s);
+    EXPECT_EQ(lint.status, 0) << lint.output;
+    for (const auto& line : lines_of(lint.output)) EXPECT_NE(line.rfind("E: ", 0), 0u) << line;
+    std::cout << "lintian: " << (lint.output.empty() ? "no tags\n" : lint.output);
+}
+
+TEST_F(PackageFiles, DesktopEntryIsValidAndNamesTheInstalledLauncherAndIcon) {
+    if (tool_missing("/usr/bin/desktop-file-validate")) return;
+    const fs::path entry = root / "usr/share/applications/vorpane.desktop";
+    const auto check = run_program(dir, {"/usr/bin/desktop-file-validate", entry.string()}, 30s);
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_EQ(check.output, "");
+    const auto lines = lines_of(read_file(entry));
+    for (const char* want : {"Exec=vorpane", "Icon=vorpane", "Terminal=false", "Name=Vorpane"}) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end()) << want;
+    }
+    for (const char* key : {"Name[zh_CN]=", "Comment=", "Comment[zh_CN]=", "Categories="}) {
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(key, 0) == 0; }))
+            << key;
+    }
+    EXPECT_TRUE(fs::is_regular_file(root / "usr/bin/vorpane"));
+    EXPECT_TRUE(fs::is_regular_file(root / "usr/share/icons/hicolor/scalable/apps/vorpane.svg"));
+    for (int size : {16, 32, 48, 256}) {
+        const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+        EXPECT_TRUE(fs::is_regular_file(root / "usr/share/icons/hicolor" / folder / "apps/vorpane.png")) << folder;
+    }
+}
+
+TEST_F(PackageFiles, EveryProgramHasAManualPageThatFormatsWithoutWarnings) {
+    if (tool_missing("/usr/bin/man") || tool_missing("/usr/bin/lexgrog")) return;
+    std::vector<std::string> programs(std::begin(kCalculators), std::end(kCalculators));
+    programs.push_back("vorpane");
+    for (const auto& name : programs) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(fs::is_regular_file(root / "usr/bin" / name));
+        const fs::path page = root / "usr/share/man/man1" / (name + ".1.gz");
+        ASSERT_TRUE(fs::exists(page));
+        // Warnings go to standard error; the formatted page is thrown away.
+        const auto warnings = run_program(
+            dir, {"/bin/sh", "-c", "MANWIDTH=80 /usr/bin/man --warnings -l \"$0\" 2>&1 >/dev/null", page.string()},
+            60s);
+        EXPECT_EQ(warnings.status, 0) << warnings.output;
+        EXPECT_EQ(warnings.output, "");
+        const auto whatis = run_program(dir, {"/usr/bin/lexgrog", page.string()}, 30s);
+        EXPECT_EQ(whatis.status, 0) << whatis.output;
+        EXPECT_NE(whatis.output.find("\"" + name + " - "), std::string::npos) << whatis.output;
+    }
+}
+
+// Installs the package for one test and purges it afterwards, whatever the test's outcome.
+class InstalledPackage : public WorkFolder {
+protected:
+    void SetUp() override {
+        WorkFolder::SetUp();
+        if (geteuid() != 0) GTEST_SKIP() << "installing a package with dpkg needs root";
+        if (!fs::exists("/usr/bin/dpkg")) GTEST_SKIP() << "no dpkg: not a Debian system";
+        const auto status = run_program(dir, {"/usr/bin/dpkg-query", "-W", "-f=${Status}", "vorpane"}, 30s);
+        if (status.output.find("installed") != std::string::npos && status.output.find("not-installed") == std::string::npos) {
+            GTEST_SKIP() << "a vorpane package is installed already (" << status.output
+                         << "); this test would replace and then remove it";
+        }
+        deb = package_file();
+        ASSERT_FALSE(deb.empty()) << "no package in " << kPackageOut << " (the package_build fixture makes it)";
+        installed = true;
+        const auto install = run_program(dir, {"/usr/bin/dpkg", "-i", deb.string()}, 240s);
+        ASSERT_EQ(install.status, 0) << install.output
+                                     << "\n(missing dependencies? scripts/setup.sh installs everything the package needs)";
+    }
+    void TearDown() override {
+        if (installed) std::ignore = run_program(dir, {"/usr/bin/dpkg", "--purge", "vorpane"}, 240s);
+        WorkFolder::TearDown();
+    }
+    fs::path deb;
+    bool installed = false;
+};
+
+// Whether process `pid` has ended (a zombie waiting to be collected counts as ended).
+bool has_ended(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const auto paren = text.rfind(')');
+    return paren == std::string::npos || paren + 2 >= text.size() || text[paren + 2] == 'Z';
+}
+
+TEST_F(InstalledPackage, CalculatorAndLauncherRunAndPurgeLeavesNothing) {
+    const auto listing = run_program(dir, {"/usr/bin/dpkg-query", "-L", "vorpane"}, 30s);
+    ASSERT_EQ(listing.status, 0) << listing.output;
+    const auto files = lines_of(listing.output);
+    for (const char* name : kCalculators) {
+        EXPECT_NE(std::find(files.begin(), files.end(), std::string("/usr/bin/") + name), files.end()) << name;
+    }
+    EXPECT_NE(std::find(files.begin(), files.end(), "/usr/bin/vorpane"), files.end());
+
+    // The installed small-data calculator, on an interval it finishes at once, against factor.
+    const fs::path work = dir / "run";
+    fs::create_directories(work);
+    write_file(work / "small.ini", "threads=2\ngroup=16\nminimal=1000000000000\nmaximum=1000000003000\n");
+    const auto run = run_program(work, {"/usr/bin/calvorl", "-f", "small.ini"}, 120s);
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::vector<uint64_t> found;
+    for (const auto& line : parse_prime_lines(read_file(work / "calvor.txt"))) found.push_back(line.prime);
+    std::sort(found.begin(), found.end());
+    const auto want = oracle_primes(1000000000000, 1000000003000);
+    EXPECT_FALSE(want.empty());
+    EXPECT_EQ(found, want);
+
+    // The installed launcher, offscreen, for a user who has never run it.
+    const fs::path home = dir / "home";
+    fs::create_directories(home);
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::unsetenv("XDG_DATA_HOME");
+    ::unsetenv("XDG_CONFIG_HOME");
+    const fs::path user_home = home / ".local/share/vorpane";
+    const auto made = [&] {
+        return fs::exists(user_home / "md5/md5.txt") && fs::exists(user_home / "doc/guide.md") &&
+               fs::exists(user_home / "bin/calvorl");
+    };
+    auto launcher = start_program(home, {"/usr/bin/vorpane"}, dir / "launcher.out");
+    for (int i = 0; i < 300 && !made() && !has_ended(launcher.pid); ++i) std::this_thread::sleep_for(100ms);
+    const bool ran_on = !has_ended(launcher.pid);
+    ::kill(launcher.pid, SIGTERM);
+    const auto ended = wait_program(launcher, 30s);
+    EXPECT_TRUE(ran_on) << "the launcher ended by itself:\n" << ended.output;
+
+    // The home a first start makes from /usr/share/vorpane: the shipped files, and links to the
+    // installed calculators, all of which its digest list checks. This assertion needs the launcher's
+    // first-start code; without it no home is made and it fails.
+    EXPECT_TRUE(made()) << "no home in " << user_home << "; launcher output:\n" << ended.output;
+    if (made()) {
+        for (const char* name : kShippedBin) {
+            EXPECT_EQ(read_file(user_home / "bin" / name), read_file(fs::path("/usr/share/vorpane/bin") / name)) << name;
+        }
+        for (const char* name : kCalculators) {
+            std::error_code error;
+            EXPECT_TRUE(fs::equivalent(user_home / "bin" / name, fs::path("/usr/bin") / name, error)) << name;
+        }
+        const auto digests = run_program(user_home, {"/usr/bin/md5sum", "-c", "md5/md5.txt"}, 60s);
+        EXPECT_EQ(digests.status, 0) << digests.output;
+    }
+
+    // Purged, no file of the package is left; a folder it listed stays only when another package owns it.
+    const auto purge = run_program(dir, {"/usr/bin/dpkg", "--purge", "vorpane"}, 240s);
+    ASSERT_EQ(purge.status, 0) << purge.output;
+    installed = false;
+    for (const auto& path : files) {
+        if (path == "/." || !fs::exists(fs::symlink_status(path))) continue;
+        if (fs::is_directory(fs::symlink_status(path))) {
+            const auto owner = run_program(dir, {"/usr/bin/dpkg-query", "-S", path}, 30s);
+            EXPECT_EQ(owner.status, 0) << path << " is left and no other package owns it";
+        } else {
+            ADD_FAILURE() << path << " is left after the purge";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vorpane::e2e
