@@ -4,8 +4,10 @@ set -euo pipefail
 packages=(build-essential cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev
           coreutils primesieve strace qt6-base-dev libgl1-mesa-dev xvfb xauth xterm fonts-wqy-microhei
           libclang-rt-14-dev
-          # the Debian package: its build, its checks, and what it depends on besides libraries
-          dpkg-dev lintian desktop-file-utils man-db xdg-utils qt6-translations-l10n)
+          # the launcher: xdg-open opens files, folders and pages; Qt's own Chinese texts
+          xdg-utils qt6-translations-l10n
+          # the Debian package: its build and its checks
+          dpkg-dev lintian desktop-file-utils man-db)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
