@@ -49,15 +49,27 @@ bool Actions::enter(const QString& folder) {
     return false;
 }
 
-void Actions::run_in_terminal(const QString& shell, const QStringList& argv) {
+void Actions::run_in_terminal(const QString& shell, const QStringList& argv, const QString& shown) {
     if (!enter(bin())) {
         return;
     }
     QStringList arguments{QStringLiteral("-c"), qstr(kRunThenStay), shell};
     arguments += argv;
-    if (!platform_.runner.run_in_terminal(Command{shell, arguments, bin()})) {
+    if (!platform_.runner.run_in_terminal(Command{qstr(kPosixShell), arguments, bin()},
+                                          qstr(texts::kTerminalTitle).arg(shown))) {
         platform_.prompter.inform(qstr(texts::kNoTerminal));
     }
+}
+
+void Actions::run_calculator(const QString& shell, const QString& program, const QString& config) {
+    const QStringList argv{local_path(program), QStringLiteral("-f"), config};
+    run_in_terminal(shell, argv, argv.join(u' '));
+}
+
+void Actions::run_script(const QString& shell, const QString& name) {
+    // sh reads the script itself, as a batch file needs no permission bit either.
+    const QString path = local_path(name);
+    run_in_terminal(shell, {qstr(kPosixShell), path}, path);
 }
 
 void Actions::preset(Preset which) {
@@ -67,16 +79,13 @@ void Actions::preset(Preset which) {
     }
     switch (which) {
         case Preset::kTest1:
-            return run_in_terminal(
-                *shell, {QStringLiteral("./calvorh_f"), QStringLiteral("-f"), QStringLiteral("test1.ini")});
+            return run_calculator(*shell, QStringLiteral("calvorh_f"), QStringLiteral("test1.ini"));
         case Preset::kTest2:
-            return run_in_terminal(
-                *shell, {QStringLiteral("./calvorl"), QStringLiteral("-f"), QStringLiteral("test2.ini")});
+            return run_calculator(*shell, QStringLiteral("calvorl"), QStringLiteral("test2.ini"));
         case Preset::kTest3:
-            return run_in_terminal(
-                *shell, {QStringLiteral("./calvor"), QStringLiteral("-f"), QStringLiteral("test3.ini")});
+            return run_calculator(*shell, QStringLiteral("calvor"), QStringLiteral("test3.ini"));
         case Preset::kBatch:
-            return run_in_terminal(*shell, {*shell, local_path(qstr(texts::kDefaultScript))});
+            return run_script(*shell, qstr(texts::kDefaultScript));
     }
 }
 
@@ -92,7 +101,7 @@ void Actions::start_test(const Fields& fields) {
     if (!program) {
         return platform_.prompter.inform(qstr(texts::kNoMode));
     }
-    run_in_terminal(*shell, {local_path(*program), QStringLiteral("-f"), fields.config});
+    run_calculator(*shell, *program, fields.config);
 }
 
 void Actions::start_script(const Fields& fields) {
@@ -103,13 +112,20 @@ void Actions::start_script(const Fields& fields) {
     if (fields.script.isEmpty()) {
         return platform_.prompter.inform(qstr(texts::kNoScriptName));
     }
-    // The interpreter reads the script itself, as a batch file needs no permission bit either.
-    run_in_terminal(*shell, {*shell, local_path(fields.script)});
+    run_script(*shell, fields.script);
+}
+
+void Actions::open(const QUrl& target) {
+    if (platform_.opener.open(target)) {
+        return;
+    }
+    const QString shown = target.isLocalFile() ? QDir::toNativeSeparators(target.toLocalFile()) : target.toString();
+    platform_.prompter.inform(both(texts::kCannotOpen).arg(shown));
 }
 
 void Actions::open_in_editor(const QString& name) {
     if (enter(bin())) {
-        platform_.opener.open(QUrl::fromLocalFile(QDir(bin()).absoluteFilePath(name)));
+        open(QUrl::fromLocalFile(QDir(bin()).absoluteFilePath(name)));
     }
 }
 
@@ -151,24 +167,24 @@ void Actions::confirmed(const texts::Confirmation& which) {
 
 void Actions::documentation() {
     if (enter(home_)) {
-        platform_.opener.open(QUrl::fromLocalFile(QDir(home_).absoluteFilePath(QStringLiteral("doc"))));
+        open(QUrl::fromLocalFile(QDir(home_).absoluteFilePath(QStringLiteral("doc"))));
     }
 }
 
 void Actions::about() {
     platform_.prompter.inform(qstr(texts::kProgramName) + QStringLiteral("  ") + version_text() +
                               QStringLiteral("\n\n") + qstr(texts::kMakerLines));
-    platform_.opener.open(QUrl(qstr(texts::kHomePage)));
+    open(QUrl(qstr(texts::kHomePage)));
 }
 
 void Actions::online_help() {
-    platform_.opener.open(QUrl(qstr(texts::kHelpPage)));
+    open(QUrl(qstr(texts::kHelpPage)));
 }
 
 void Actions::digest_check() {
     platform_.prompter.inform(qstr(texts::kDigestNote));
     if (enter(home_)) {
-        platform_.opener.open(QUrl::fromLocalFile(QDir(home_).absoluteFilePath(qstr(texts::kDigestFile))));
+        open(QUrl::fromLocalFile(QDir(home_).absoluteFilePath(qstr(texts::kDigestFile))));
     }
 }
 

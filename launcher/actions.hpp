@@ -14,6 +14,11 @@ inline QString qstr(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// A two-language text as a message box shows it: one line under the other.
+inline QString both(const texts::Pair& pair) {
+    return qstr(pair.chinese) + QStringLiteral("\n") + qstr(pair.english);
+}
+
 // The three text fields that the window exchanges with its edit boxes and combo box.
 struct Fields {
     QString config = qstr(texts::kDefaultConfig);
@@ -50,10 +55,14 @@ class Actions {
   private:
     // The command interpreter, or nothing after telling the user.
     std::optional<QString> interpreter();
-    // Runs `argv` in a terminal through the interpreter, then leaves an interactive shell open.
-    void run_in_terminal(const QString& shell, const QStringList& argv);
+    // Runs `argv` in a terminal titled after `shown`, then leaves the user's `shell` open in bin/.
+    void run_in_terminal(const QString& shell, const QStringList& argv, const QString& shown);
+    void run_calculator(const QString& shell, const QString& program, const QString& config);
+    void run_script(const QString& shell, const QString& name);
     bool enter(const QString& folder);
     void open_in_editor(const QString& name);
+    // The desktop's open action, and a message naming the target when it cannot.
+    void open(const QUrl& target);
 
     QString home_;
     Platform platform_;
@@ -68,9 +77,13 @@ std::optional<QString> mode_program(const QString& mode_text);
 // "v20090203".
 QString version_text();
 
-// Script text for "-c": runs the positional parameters as one command, then an interactive shell.
-// Names reach the command only as parameters, never as script text, so shell characters in a name
-// stay part of that name.
-inline constexpr std::string_view kRunThenStay = "\"$@\"; exec \"$0\"";
+// Runs the terminal's command and the shell scripts: POSIX sh, whatever the user's own shell is
+// (fish or tcsh read neither the wrapper below nor a .sh script).
+inline constexpr std::string_view kPosixShell = "/bin/sh";
+
+// Script text for "/bin/sh -c": runs the positional parameters as one command, then the user's
+// shell, named by $0, as an interactive shell; /bin/sh when that one is no program. Names reach the
+// command only as parameters, never as script text, so shell characters in a name stay part of it.
+inline constexpr std::string_view kRunThenStay = "\"$@\"; [ -x \"$0\" ] && exec \"$0\"; exec /bin/sh";
 
 }  // namespace vorpane::launcher

@@ -29,8 +29,9 @@ class Environment {
 class CommandRunner {
   public:
     virtual ~CommandRunner() = default;
-    // In a terminal window that stays open after the command; false when no terminal could start.
-    virtual bool run_in_terminal(const Command& command) = 0;
+    // In a terminal window titled `title` that stays open after the command; false when no
+    // terminal could start.
+    virtual bool run_in_terminal(const Command& command, const QString& title) = 0;
     // Detached, without any window; false when the program could not start.
     virtual bool run_hidden(const Command& command) = 0;
 };
@@ -47,7 +48,8 @@ class Prompter {
 class Opener {
   public:
     virtual ~Opener() = default;
-    virtual void open(const QUrl& target) = 0;
+    // False when the desktop has no way to open it (no xdg-open, no handler): the caller says so.
+    [[nodiscard]] virtual bool open(const QUrl& target) = 0;
 };
 
 // Making a folder current, so that a failure can be reported before anything starts.

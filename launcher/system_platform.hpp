@@ -14,13 +14,13 @@ class SystemEnvironment final : public Environment {
 
 class ProcessRunner final : public CommandRunner {
   public:
-    bool run_in_terminal(const Command& command) override;
+    bool run_in_terminal(const Command& command, const QString& title) override;
     bool run_hidden(const Command& command) override;
 };
 
 class DesktopOpener final : public Opener {
   public:
-    void open(const QUrl& target) override;
+    bool open(const QUrl& target) override;
 };
 
 class SystemFolders final : public Folders {

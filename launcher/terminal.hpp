@@ -8,11 +8,23 @@
 
 namespace vorpane::launcher {
 
-// Whether a program of that name is found on PATH (its full path, or nothing).
-using ProgramLookup = std::function<std::optional<QString>(const QString& name)>;
+// What choosing a terminal asks of the system; injected, so that tests decide every answer.
+struct TerminalLookup {
+    // A program's full path when it is found on PATH.
+    std::function<std::optional<QString>(const QString& name)> find;
+    // The file that a path finally names, every symbolic link resolved
+    // (x-terminal-emulator -> /etc/alternatives/x-terminal-emulator -> /usr/bin/uxterm).
+    std::function<QString(const QString& path)> resolve;
+    // A monospace TrueType face with Chinese glyphs, when the machine has one.
+    std::function<std::optional<QString>()> chinese_face;
+};
 
-// The command that shows `command` in a new terminal window: x-terminal-emulator, else xterm,
-// else the first of the common emulators found; nothing when there is none.
-std::optional<Command> in_terminal(const Command& command, const ProgramLookup& lookup);
+// The point size given with that face: xterm's default bitmap font is about as large.
+inline constexpr int kTerminalFontSize = 11;
+
+// The command that shows `command` in a new terminal window titled `title`: x-terminal-emulator,
+// else xterm, else the first of the common emulators found; nothing when there is none. xterm in
+// any of its names gets the Chinese face, since its default bitmap font shows boxes for Chinese.
+std::optional<Command> in_terminal(const Command& command, const QString& title, const TerminalLookup& lookup);
 
 }  // namespace vorpane::launcher

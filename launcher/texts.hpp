@@ -21,6 +21,20 @@ inline constexpr std::string_view kNoTerminal =
 // %1: the command interpreter.
 inline constexpr std::string_view kStartFailed = "无法启动“%1”。";
 
+// The launcher's own failures that the dialog's fixed texts do not cover, in both languages: the
+// Chinese line first, since the launcher speaks Chinese, then the English one.
+struct Pair {
+    std::string_view chinese;
+    std::string_view english;
+};
+// %1: the file, folder or web page that the desktop could not open.
+inline constexpr Pair kCannotOpen{
+    "无法打开“%1”：桌面没有可以打开它的程序（请安装 xdg-utils，它提供 xdg-open）。",
+    "Cannot open '%1': the desktop has no program to open it (install xdg-utils, which provides xdg-open)."};
+
+// A terminal window's title; %1: the command it runs.
+inline constexpr std::string_view kTerminalTitle = "Vorpane - %1";
+
 inline constexpr std::string_view kDefaultConfig = "prime.ini";
 inline constexpr std::string_view kDefaultScript = "test_batch.sh";
 inline constexpr std::string_view kConfigPattern = "*.ini";

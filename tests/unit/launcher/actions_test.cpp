@@ -13,15 +13,19 @@ namespace vorpane::launcher::test {
 namespace {
 
 const std::string kBin = "/h/bin";
-const std::string kGlue = "\"$@\"; exec \"$0\"";
+// Runs the command under sh whatever the user's shell, then that shell ($0), or sh when it is none.
+const std::string kGlue = "\"$@\"; [ -x \"$0\" ] && exec \"$0\"; exec /bin/sh";
 
-// What the runner receives for a command run in a terminal through bash.
-std::string terminal(const std::vector<std::string>& argv) {
+// What the runner receives for a command run in a terminal for a bash user; the title names the
+// command (by default the words of `argv`).
+std::string terminal(const std::vector<std::string>& argv, std::string title = {}) {
     std::string args = "-c|" + kGlue + "|/bin/bash";
+    std::string words;
     for (const auto& a : argv) {
         args += "|" + a;
+        words += (words.empty() ? "" : " ") + a;
     }
-    return "terminal /bin/bash [" + args + "] in " + kBin;
+    return "terminal /bin/sh [" + args + "] in " + kBin + " titled Vorpane - " + (title.empty() ? words : title);
 }
 
 std::string hidden(const std::string& script) {
@@ -67,7 +71,7 @@ const std::vector<Case>& cases() {
         {"preset batch",
          none,
          [](Actions& a, Fields&) { a.preset(Preset::kBatch); },
-         {"cd /h/bin", terminal({"/bin/bash", "./test_batch.sh"})}},
+         {"cd /h/bin", terminal({"/bin/sh", "./test_batch.sh"}, "./test_batch.sh")}},
         {"preset without interpreter",
          no_shell,
          [](Actions& a, Fields&) { a.preset(Preset::kTest1); },
@@ -131,12 +135,12 @@ const std::vector<Case>& cases() {
         {"start script, odd name stays one argument",
          [](FakePlatform&, Fields& f) { f.script = QStringLiteral("x;rm y.sh"); },
          [](Actions& a, Fields& f) { a.start_script(f); },
-         {"cd /h/bin", terminal({"/bin/bash", "./x;rm y.sh"})},
+         {"cd /h/bin", terminal({"/bin/sh", "./x;rm y.sh"}, "./x;rm y.sh")},
          {QStringLiteral("prime.ini"), QStringLiteral("x;rm y.sh"), QStringLiteral("标准模式：calvor.exe")}},
         {"start script, path kept as typed",
          [](FakePlatform&, Fields& f) { f.script = QStringLiteral("/tmp/run.sh"); },
          [](Actions& a, Fields& f) { a.start_script(f); },
-         {"cd /h/bin", terminal({"/bin/bash", "/tmp/run.sh"})},
+         {"cd /h/bin", terminal({"/bin/sh", "/tmp/run.sh"}, "/tmp/run.sh")},
          {QStringLiteral("prime.ini"), QStringLiteral("/tmp/run.sh"),
           QStringLiteral("标准模式：calvor.exe")}},
         {"restore defaults, yes",
@@ -263,6 +267,63 @@ TEST(LauncherActions, EveryTestModeRunsItsProgram) {
         Actions actions(QStringLiteral("/h"), fakes.platform());
         actions.start_test(Fields{QStringLiteral("test3.ini"), {}, mode});
         EXPECT_EQ(fakes.journal, (Journal{"cd /h/bin", terminal({program, "-f", "test3.ini"})}));
+    }
+}
+
+TEST(LauncherActions, WhatTheDesktopCannotOpenIsNamedInAMessage) {
+    // The eight buttons that open a file, a folder or a page, with xdg-open missing.
+    struct OpenCase {
+        const char* name;
+        std::function<void(Actions&)> act;
+        Journal want_before;  // up to and including the open
+        std::string target;   // as the message names it
+    };
+    const std::vector<OpenCase> cases = {
+        {"test results", [](Actions& a) { a.view_results(); }, {"cd /h/bin", "open file:///h/bin/calvor.txt"},
+         "/h/bin/calvor.txt"},
+        {"log", [](Actions& a) { a.view_log(); }, {"cd /h/bin", "open file:///h/bin/Vorpane.log"}, "/h/bin/Vorpane.log"},
+        {"edit configuration",
+         [](Actions& a) {
+             Fields f;
+             a.edit_config(f);
+         },
+         {"cd /h/bin", "open file:///h/bin/prime.ini"},
+         "/h/bin/prime.ini"},
+        {"edit script",
+         [](Actions& a) {
+             Fields f;
+             a.edit_script(f);
+         },
+         {"cd /h/bin", "open file:///h/bin/test_batch.sh"},
+         "/h/bin/test_batch.sh"},
+        {"documentation", [](Actions& a) { a.documentation(); }, {"cd /h", "open file:///h/doc"}, "/h/doc"},
+        {"online help", [](Actions& a) { a.online_help(); }, {"open https://vorpane.example.org/help/"},
+         "https://vorpane.example.org/help/"},
+        {"page after the about box",
+         [](Actions& a) { a.about(); },
+         {"inform Vorpane  v20090203\n\n制作：Vorpane 开发组\n主页：https://vorpane.example.org/\n"
+          "邮箱：vorpane@example.org",
+          "open https://vorpane.example.org/"},
+         "https://vorpane.example.org/"},
+        {"list after the digest note",
+         [](Actions& a) { a.digest_check(); },
+         {"inform 注意：md5.txt 中的校验值与软件放在一起，同样可能被改动。\n"
+          "请到我们的网站核对软件作者发布的校验值：\nhttps://vorpane.example.org/md5/\n\n"
+          "在主文件夹中运行 md5sum -c md5/md5.txt 即可逐一校验。",
+          "cd /h", "open file:///h/md5/md5.txt"},
+         "/h/md5/md5.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePlatform fakes;
+        fakes.opener.opens = false;
+        Actions actions(QStringLiteral("/h"), fakes.platform());
+        c.act(actions);
+        Journal want = c.want_before;
+        want.push_back("inform 无法打开“" + c.target + "”：桌面没有可以打开它的程序（请安装 xdg-utils，它提供 xdg-open）。\n" +
+                       "Cannot open '" + c.target +
+                       "': the desktop has no program to open it (install xdg-utils, which provides xdg-open).");
+        EXPECT_EQ(fakes.journal, want);
     }
 }
 

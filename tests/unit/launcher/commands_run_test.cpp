@@ -70,6 +70,42 @@ TEST_F(LauncherCommandsRun, ShellCharactersInAConfigurationNameStartOnlyTheCalcu
     }
 }
 
+TEST_F(LauncherCommandsRun, TheWrapperNeedsNoPosixUserShellAndEndsInThatShellInBin) {
+    // A user shell that reads no sh: given "-c" it only complains; started plainly, as the
+    // interactive shell at the end, it records where it runs.
+    write(bin(QStringLiteral("usershell")),
+          "#!/bin/sh\nif [ \"$1\" = -c ]; then echo misused >> \"$HOME_BIN/shell.txt\"; exit 1; fi\n"
+          "pwd > \"$HOME_BIN/shell.txt\"\n",
+          true);
+    write(bin(QStringLiteral("calvor")), "#!/bin/sh\necho \"$@\" > args.txt\n", true);
+    write(bin(QStringLiteral("run.sh")), "echo ran > ran.txt\n");
+    qputenv("HOME_BIN", QDir(home.path()).filePath(QStringLiteral("bin")).toUtf8());
+    fakes.environment.variables["SHELL"] = bin(QStringLiteral("usershell"));
+    Actions actions(home.path(), fakes.platform());
+
+    actions.start_test(Fields{QStringLiteral("prime.ini"), {}, QStringLiteral("标准模式：calvor.exe")});
+    EXPECT_EQ(run_last(), 0);
+    EXPECT_EQ(read(bin(QStringLiteral("args.txt"))), QByteArray("-f prime.ini\n"));
+    EXPECT_EQ(read(bin(QStringLiteral("shell.txt"))), QDir(bin(QString())).canonicalPath().toUtf8() + "\n");
+
+    QFile::remove(bin(QStringLiteral("shell.txt")));
+    actions.start_script(Fields{{}, QStringLiteral("run.sh"), {}});
+    EXPECT_EQ(run_last(), 0);
+    EXPECT_EQ(read(bin(QStringLiteral("ran.txt"))), QByteArray("ran\n"));
+    EXPECT_EQ(read(bin(QStringLiteral("shell.txt"))), QDir(bin(QString())).canonicalPath().toUtf8() + "\n");
+    qunsetenv("HOME_BIN");
+}
+
+TEST_F(LauncherCommandsRun, AUserShellThatIsNoProgramFallsBackToSh) {
+    write(bin(QStringLiteral("calvor")), "#!/bin/sh\necho \"$@\" > args.txt\n", true);
+    fakes.environment.variables["SHELL"] = QStringLiteral("/nonexistent/fish");
+    Actions actions(home.path(), fakes.platform());
+    actions.start_test(Fields{QStringLiteral("prime.ini"), {}, QStringLiteral("标准模式：calvor.exe")});
+    // sh with no input ends at once with status 0; a failed exec would end the wrapper with 127.
+    EXPECT_EQ(run_last(), 0);
+    EXPECT_EQ(read(bin(QStringLiteral("args.txt"))), QByteArray("-f prime.ini\n"));
+}
+
 TEST_F(LauncherCommandsRun, AScriptNameWithBlanksRunsThatScript) {
     write(bin(QStringLiteral("my batch.sh")), "echo ran > ran.txt\n");
     Actions actions(home.path(), fakes.platform());

@@ -39,8 +39,8 @@ class RecordingRunner final : public CommandRunner {
     explicit RecordingRunner(Journal& journal) : journal_(journal) {}
     bool starts = true;
     std::vector<Command> started;
-    bool run_in_terminal(const Command& c) override {
-        journal_.push_back("terminal " + describe(c));
+    bool run_in_terminal(const Command& c, const QString& title) override {
+        journal_.push_back("terminal " + describe(c) + " titled " + text(title));
         started.push_back(c);
         return starts;
     }
@@ -71,7 +71,11 @@ class RecordingPrompter final : public Prompter {
 class RecordingOpener final : public Opener {
   public:
     explicit RecordingOpener(Journal& journal) : journal_(journal) {}
-    void open(const QUrl& target) override { journal_.push_back("open " + text(target.toString())); }
+    bool opens = true;  // false: as if xdg-open were missing
+    bool open(const QUrl& target) override {
+        journal_.push_back("open " + text(target.toString()));
+        return opens;
+    }
 
   private:
     Journal& journal_;

@@ -42,33 +42,74 @@ TEST(LauncherInterpreter, ComspecThenShellThenTheFirstShThatOpens) {
     }
 }
 
-TEST(LauncherTerminal, FirstKnownEmulatorWithItsRunOption) {
+TEST(LauncherTerminal, FirstKnownEmulatorWithTitleRunOptionAndForXtermAChineseFace) {
     const Command command{QStringLiteral("/bin/sh"),
                           {QStringLiteral("-c"), QStringLiteral("a b"), QStringLiteral("x y")},
                           QStringLiteral("/h/bin")};
+    const QString title = QStringLiteral("Vorpane - ./calvor -f test3.ini");
+    const QString face = QStringLiteral("WenQuanYi Micro Hei Mono");
     struct Case {
+        const char* name;
         std::set<QString> installed;
+        std::map<QString, QString> links;  // what a found path finally names
+        bool has_face;
         std::optional<Command> want;
     };
     const QStringList tail = QStringList{QStringLiteral("/bin/sh")} + command.arguments;
+    const QStringList xterm_font{"-fa", face, "-fs", "11"};
+    const QString alternative = QStringLiteral("/usr/bin/x-terminal-emulator");
     const std::vector<Case> cases = {
-        {{"x-terminal-emulator", "xterm"},
-         Command{"/usr/bin/x-terminal-emulator", QStringList{"-e"} + tail, "/h/bin"}},
-        {{"xterm", "konsole"}, Command{"/usr/bin/xterm", QStringList{"-e"} + tail, "/h/bin"}},
-        {{"gnome-terminal"}, Command{"/usr/bin/gnome-terminal", QStringList{"--"} + tail, "/h/bin"}},
-        {{"xfce4-terminal"}, Command{"/usr/bin/xfce4-terminal", QStringList{"-x"} + tail, "/h/bin"}},
-        {{"kitty"}, Command{"/usr/bin/kitty", tail, "/h/bin"}},
-        {{}, std::nullopt},
+        {"alternative is uxterm",
+         {"x-terminal-emulator", "xterm"},
+         {{alternative, "/usr/bin/uxterm"}},
+         true,
+         Command{alternative, QStringList{"-T", title} + xterm_font + QStringList{"-e"} + tail, "/h/bin"}},
+        {"alternative is lxterm", {"x-terminal-emulator"}, {{alternative, "/usr/bin/lxterm"}}, true,
+         Command{alternative, QStringList{"-T", title} + xterm_font + QStringList{"-e"} + tail, "/h/bin"}},
+        {"alternative is koi8rxterm", {"x-terminal-emulator"}, {{alternative, "/usr/bin/koi8rxterm"}}, true,
+         Command{alternative, QStringList{"-T", title} + xterm_font + QStringList{"-e"} + tail, "/h/bin"}},
+        {"alternative is xterm, no Chinese face installed", {"x-terminal-emulator"},
+         {{alternative, "/usr/bin/xterm"}}, false,
+         Command{alternative, QStringList{"-T", title, "-e"} + tail, "/h/bin"}},
+        {"alternative is another emulator: xterm's -T and -e only", {"x-terminal-emulator", "xterm"},
+         {{alternative, "/usr/bin/gnome-terminal.wrapper"}}, true,
+         Command{alternative, QStringList{"-T", title, "-e"} + tail, "/h/bin"}},
+        {"xterm", {"xterm", "konsole"}, {}, true,
+         Command{"/usr/bin/xterm", QStringList{"-T", title} + xterm_font + QStringList{"-e"} + tail, "/h/bin"}},
+        {"gnome-terminal", {"gnome-terminal"}, {}, true,
+         Command{"/usr/bin/gnome-terminal", QStringList{"--title", title, "--"} + tail, "/h/bin"}},
+        {"konsole takes no title", {"konsole"}, {}, true,
+         Command{"/usr/bin/konsole", QStringList{"-e"} + tail, "/h/bin"}},
+        {"xfce4-terminal", {"xfce4-terminal"}, {}, true,
+         Command{"/usr/bin/xfce4-terminal", QStringList{"-T", title, "-x"} + tail, "/h/bin"}},
+        {"mate-terminal", {"mate-terminal"}, {}, true,
+         Command{"/usr/bin/mate-terminal", QStringList{"-t", title, "-x"} + tail, "/h/bin"}},
+        {"urxvt", {"urxvt"}, {}, true,
+         Command{"/usr/bin/urxvt", QStringList{"-title", title, "-e"} + tail, "/h/bin"}},
+        {"kitty", {"kitty"}, {}, true, Command{"/usr/bin/kitty", QStringList{"-T", title} + tail, "/h/bin"}},
+        {"none", {}, {}, true, std::nullopt},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.installed.empty() ? "none" : text(*c.installed.begin()));
-        auto lookup = [&](const QString& name) -> std::optional<QString> {
-            if (!c.installed.contains(name)) {
-                return std::nullopt;
-            }
-            return QStringLiteral("/usr/bin/") + name;
+        SCOPED_TRACE(c.name);
+        const TerminalLookup lookup{
+            [&](const QString& name) -> std::optional<QString> {
+                if (!c.installed.contains(name)) {
+                    return std::nullopt;
+                }
+                return QStringLiteral("/usr/bin/") + name;
+            },
+            [&](const QString& path) {
+                auto it = c.links.find(path);
+                return it == c.links.end() ? path : it->second;
+            },
+            [&]() -> std::optional<QString> {
+                if (!c.has_face) {
+                    return std::nullopt;
+                }
+                return face;
+            },
         };
-        EXPECT_EQ(in_terminal(command, lookup), c.want);
+        EXPECT_EQ(in_terminal(command, title, lookup), c.want);
     }
 }
 
