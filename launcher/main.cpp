@@ -2,14 +2,18 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
 #include "launcher/actions.hpp"
 #include "launcher/dialog.hpp"
+#include "launcher/display.hpp"
 #include "launcher/home.hpp"
+#include "launcher/qt_chinese.hpp"
 #include "launcher/system_platform.hpp"
 
 namespace {
@@ -34,18 +38,39 @@ QIcon window_icon() {
 
 int main(int argc, char* argv[]) {
     using namespace vorpane::launcher;
+    SystemEnvironment environment;
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    if (!display_named(environment, arguments)) {
+        const auto& line = texts::kNoDisplay;
+        std::fprintf(stderr, "%.*s %.*s\n", static_cast<int>(line.chinese.size()), line.chinese.data(),
+                     static_cast<int>(line.english.size()), line.english.data());
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(qstr(texts::kProgramName));
     QApplication::setWindowIcon(window_icon());
+    QTranslator qt_chinese;
+    if (load_qt_chinese(qt_chinese)) {
+        QCoreApplication::installTranslator(&qt_chinese);
+    }  // without it Qt's own buttons stay in English; everything else works
 
-    SystemEnvironment environment;
+    const HomeChoice home =
+        choose_home(QDir::currentPath(), QCoreApplication::applicationDirPath(), environment);
+    if (!home.failed.isEmpty()) {
+        QMessageBox::critical(nullptr, qstr(texts::kProgramName),
+                              both(texts::kNoHome).arg(QDir::toNativeSeparators(home.failed)));
+        return 1;
+    }
+
     ProcessRunner runner;
     MessageBoxPrompter prompter;
     DesktopOpener opener;
     SystemFolders folders;
     SystemFileChooser chooser;
-    Actions actions(choose_home(QDir::currentPath(), QCoreApplication::applicationDirPath()),
-                    Platform{environment, runner, prompter, opener, folders});
+    Actions actions(home.folder, Platform{environment, runner, prompter, opener, folders});
 
     LauncherDialog dialog(actions, chooser);
     prompter.set_parent(&dialog);

@@ -32,6 +32,15 @@ inline constexpr Pair kCannotOpen{
     "无法打开“%1”：桌面没有可以打开它的程序（请安装 xdg-utils，它提供 xdg-open）。",
     "Cannot open '%1': the desktop has no program to open it (install xdg-utils, which provides xdg-open)."};
 
+// %1: the folder that is missing (the installed share folder, the calculators' folder) or that
+// could not be made in the user's own home.
+inline constexpr Pair kNoHome{"无法建立 Vorpane 的主文件夹：“%1”不存在或无法创建。",
+                              "Cannot set up Vorpane's home folder: '%1' is missing or cannot be made."};
+// Printed on standard error, in one line, when no display is named at all.
+inline constexpr Pair kNoDisplay{"Vorpane 需要图形显示（DISPLAY、WAYLAND_DISPLAY 和 QT_QPA_PLATFORM 都没有设置）。",
+                                 "Vorpane needs a graphical display (none of DISPLAY, WAYLAND_DISPLAY and "
+                                 "QT_QPA_PLATFORM is set)."};
+
 // A terminal window's title; %1: the command it runs.
 inline constexpr std::string_view kTerminalTitle = "Vorpane - %1";
 

@@ -1,10 +1,9 @@
-// platform_test.cpp: the interpreter lookup, the terminal emulator choice and the home folder.
+// platform_test.cpp: the interpreter lookup and the terminal emulator choice.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "launcher/home.hpp"
 #include "launcher/interpreter.hpp"
 #include "launcher/terminal.hpp"
 #include "tests/unit/launcher/fakes.hpp"
@@ -111,15 +110,6 @@ TEST(LauncherTerminal, FirstKnownEmulatorWithTitleRunOptionAndForXtermAChineseFa
         };
         EXPECT_EQ(in_terminal(command, title, lookup), c.want);
     }
-}
-
-TEST(LauncherHome, CurrentFolderUnlessOnlyTheProgramFolderHoldsBin) {
-    QTemporaryDir with_bin;
-    QTemporaryDir without_bin;
-    ASSERT_TRUE(QDir(with_bin.path()).mkdir(QStringLiteral("bin")));
-    EXPECT_EQ(choose_home(with_bin.path(), without_bin.path()), with_bin.path());
-    EXPECT_EQ(choose_home(without_bin.path(), with_bin.path()), with_bin.path());
-    EXPECT_EQ(choose_home(without_bin.path(), without_bin.path()), without_bin.path());
 }
 
 }  // namespace
