@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "tests/e2e/support/e2e_support.hpp"
@@ -37,12 +38,26 @@ TEST_F(LauncherShipped, DigestListChecksEveryShippedFile) {
     const auto check = run_program(kHome, {"/usr/bin/md5sum", "-c", "md5/md5.txt"}, std::chrono::seconds(30));
     EXPECT_EQ(check.status, 0) << check.output;
     const std::string list = read_file(kHome / "md5" / "md5.txt");
-    for (const char* name :
-         {"bin/prime.ini", "bin/test1.ini", "bin/test2.ini", "bin/test3.ini", "bin/test_batch.sh",
-          "bin/backup/prime.ini", "bin/backup/test1.ini", "bin/backup/test2.ini", "bin/backup/test3.ini",
-          "bin/backup/test_batch.sh", "doc/guide.md"}) {
-        EXPECT_NE(list.find(std::string("  ") + name + "\n"), std::string::npos) << name;
-        EXPECT_TRUE(fs::exists(kHome / name)) << name;
+    const std::set<std::string> shipped = {
+        "bin/prime.ini", "bin/test1.ini", "bin/test2.ini", "bin/test3.ini", "bin/test_batch.sh",
+        "bin/backup/prime.ini", "bin/backup/test1.ini", "bin/backup/test2.ini", "bin/backup/test3.ini",
+        "bin/backup/test_batch.sh", "doc/guide.md",
+        // the programs, as linked: the calculators in bin/ and the launcher at the root
+        "bin/calvor", "bin/calvor_f", "bin/calvorh", "bin/calvorh_f", "bin/calvorl",
+#ifdef VORPANE_WITH_LAUNCHER
+        "Vorpane",
+#endif
+    };
+    std::set<std::string> listed;
+    std::istringstream lines(list);
+    for (std::string line; std::getline(lines, line);) {
+        ASSERT_GT(line.size(), 34u) << line;
+        EXPECT_EQ(line.substr(32, 2), "  ") << line;  // md5sum's text-mode format
+        EXPECT_TRUE(listed.insert(line.substr(34)).second) << "listed twice: " << line;
+    }
+    EXPECT_EQ(listed, shipped);
+    for (const auto& name : shipped) {
+        EXPECT_TRUE(fs::is_regular_file(kHome / name)) << name;
     }
 }
 

@@ -1,0 +1,21 @@
+# digests.cmake: writes HOME/md5/md5.txt from the text files' digests (TEXT_DIGESTS) and those of the
+# programs as linked: bin/<each of PROGRAMS, comma-separated> and LAUNCHER at the root when set.
+# Rewritten only when it changes, so an unchanged build leaves the file alone.
+file(READ ${TEXT_DIGESTS} digests)
+string(REPLACE "," ";" programs "${PROGRAMS}")
+foreach(program ${programs})
+  file(MD5 ${HOME}/bin/${program} md5)
+  string(APPEND digests "${md5}  bin/${program}\n")
+endforeach()
+if(LAUNCHER)
+  file(MD5 ${HOME}/${LAUNCHER} md5)
+  string(APPEND digests "${md5}  ${LAUNCHER}\n")
+endif()
+set(list ${HOME}/md5/md5.txt)
+set(old "")
+if(EXISTS ${list})
+  file(READ ${list} old)
+endif()
+if(NOT old STREQUAL digests)
+  file(WRITE ${list} "${digests}")
+endif()
