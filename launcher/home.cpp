@@ -12,7 +12,8 @@ bool holds_calculators(const QString& folder) {
     const QDir bin(QDir(folder).filePath(QStringLiteral("bin")));
     for (auto name : kCalculators) {
         // QFileInfo follows links, so a link to a calculator counts as the calculator.
-        const QFileInfo program(bin.filePath(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))));
+        const QFileInfo program(
+            bin.filePath(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))));
         if (!program.isFile() || !program.isExecutable()) {
             return false;
         }
@@ -20,7 +21,8 @@ bool holds_calculators(const QString& folder) {
     return true;
 }
 
-HomeChoice choose_home(const QString& current, const QString& program_folder, const Environment& environment) {
+HomeChoice choose_home(const QString& current, const QString& program_folder,
+                       const Environment& environment) {
     for (const QString& folder : {current, program_folder}) {
         if (holds_calculators(folder)) {
             return HomeChoice{folder, {}};

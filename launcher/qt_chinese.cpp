@@ -6,7 +6,8 @@
 namespace vorpane::launcher {
 
 bool load_qt_chinese(QTranslator& translator) {
-    return translator.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    return translator.load(QStringLiteral("qtbase_zh_CN"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 }
 
 }  // namespace vorpane::launcher

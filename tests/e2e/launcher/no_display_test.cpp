@@ -19,9 +19,10 @@ TEST_F(LauncherWithoutDisplay, SaysItNeedsADisplayAndEndsWithStatus1) {
     const auto run = run_program(dir, {VORPANE_LAUNCHER}, std::chrono::seconds(30));
     EXPECT_FALSE(run.killed) << run.output;
     EXPECT_EQ(run.status, 1) << run.output;
-    EXPECT_EQ(run.output,
-              "Vorpane 需要图形显示（DISPLAY、WAYLAND_DISPLAY 和 QT_QPA_PLATFORM 都没有设置）。 "
-              "Vorpane needs a graphical display (none of DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM is set).\n");
+    EXPECT_EQ(
+        run.output,
+        "Vorpane 需要图形显示（DISPLAY、WAYLAND_DISPLAY 和 QT_QPA_PLATFORM 都没有设置）。 "
+        "Vorpane needs a graphical display (none of DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM is set).\n");
 }
 
 }  // namespace

@@ -36,12 +36,14 @@ std::vector<Progress> table_progress(const std::string& output) {
     EXPECT_NE(end, std::string::npos) << output;
     std::vector<Progress> lines;
     if (begin == std::string::npos || end == std::string::npos) return lines;
-    static const std::regex kLine(R"(^\s*(\d+\.\d\d) % ,  \d+ ms   \( thread \d+ \)(  / save\s+(\d+\.\d\d) %)?\s*$)");
+    static const std::regex kLine(
+        R"(^\s*(\d+\.\d\d) % ,  \d+ ms   \( thread \d+ \)(  / save\s+(\d+\.\d\d) %)?\s*$)");
     const std::string part = output.substr(begin, end - begin);
     size_t from = 0;
     while (from < part.size()) {
         const auto next = part.find_first_of("\r\n", from);
-        const std::string line = part.substr(from, next == std::string::npos ? std::string::npos : next - from);
+        const std::string line =
+            part.substr(from, next == std::string::npos ? std::string::npos : next - from);
         std::smatch m;
         if (std::regex_match(line, m, kLine)) {
             lines.push_back({std::stod(m[1]), m[2].matched});
@@ -85,7 +87,8 @@ TEST_F(CalculatorTableProgress, ProgressLinesCountTheCandidatesFromTheFirstSegme
 TEST_F(CalculatorTableProgress, ResumeRecordShowsTheShareAlreadyWritten) {
     write_file(dir / "run.ini", kConfig);
     // Cut off as soon as one write-out is on disk: the break point then lies past the first segment.
-    const auto cut = run_until_killed_after(dir, {program_path("calvorh_f"), "-f", "run.ini"}, "/ save", 0ms, 10min);
+    const auto cut =
+        run_until_killed_after(dir, {program_path("calvorh_f"), "-f", "run.ini"}, "/ save", 0ms, 10min);
     ASSERT_TRUE(cut.killed) << "the table job ended before the cut\n" << cut.output;
 
     unsigned i = 0;
@@ -99,7 +102,8 @@ TEST_F(CalculatorTableProgress, ResumeRecordShowsTheShareAlreadyWritten) {
     const auto resumed = run_program(dir, {program_path("calvorh_f"), "-f", "run.ini"}, 10min);
     ASSERT_EQ(resumed.status, 0) << resumed.output;
     const std::string log = read_file(dir / "Vorpane.log");
-    static const std::regex kResume(R"(Last break point: write to file 'prim32h\.dat', progress\s*(\d+\.\d\d) %)");
+    static const std::regex kResume(
+        R"(Last break point: write to file 'prim32h\.dat', progress\s*(\d+\.\d\d) %)");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(log, m, kResume)) << log;
     EXPECT_EQ(m[1].str(), std::string(want).substr(std::string(want).find_first_not_of(' ')));

@@ -2,6 +2,8 @@
 // counts only when its bin/ holds the five calculators; otherwise the launcher makes the user's own
 // home from an installed layout (<prefix>/bin, <prefix>/share/vorpane) under an XDG_DATA_HOME of the
 // test's own, and never overwrites what is there on later starts.
+#include "launcher/home.hpp"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -10,7 +12,6 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "launcher/home.hpp"
 #include "launcher/user_home.hpp"
 #include "tests/unit/launcher/fakes.hpp"
 
@@ -50,7 +51,8 @@ class LauncherHome : public ::testing::Test {
             write(prefix + "/bin/" + name, "#!/bin/sh\necho " + name.toUtf8() + "\n", true);
         }
         for (const auto& name : kShippedBin) {
-            write(prefix + "/share/vorpane/bin/" + name, "shipped " + name.toUtf8() + "\n", name.endsWith(".sh"));
+            write(prefix + "/share/vorpane/bin/" + name, "shipped " + name.toUtf8() + "\n",
+                  name.endsWith(".sh"));
         }
         write(prefix + "/share/vorpane/doc/guide.md", "# guide\n");
         write(prefix + "/share/vorpane/md5/md5.txt", "digests\n");
@@ -63,8 +65,12 @@ class LauncherHome : public ::testing::Test {
 TEST_F(LauncherHome, AFolderIsAHomeOnlyWhenItsBinHoldsTheFiveCalculators) {
     // Kinds of folder, each made under its own name.
     const std::map<QString, std::function<void(const QString&)>> kinds = {
-        {"calculators", [&](const QString& f) { for (const auto& n : kFive) write(f + "/bin/" + n, "x", true); }},
-        {"links", [&](const QString& f) {
+        {"calculators",
+         [&](const QString& f) {
+             for (const auto& n : kFive) write(f + "/bin/" + n, "x", true);
+         }},
+        {"links",
+         [&](const QString& f) {
              for (const auto& n : kFive) {
                  write("elsewhere/" + n, "x", true);
                  ASSERT_TRUE(QDir().mkpath(path(f + "/bin")));
@@ -72,10 +78,21 @@ TEST_F(LauncherHome, AFolderIsAHomeOnlyWhenItsBinHoldsTheFiveCalculators) {
              }
          }},
         {"empty-bin", [&](const QString& f) { ASSERT_TRUE(QDir().mkpath(path(f + "/bin"))); }},
-        {"unrelated-bin", [&](const QString& f) { write(f + "/bin/mytool", "x", true); write(f + "/bin/old.chk", "x"); }},
-        {"four", [&](const QString& f) { for (const auto& n : kFive.mid(1)) write(f + "/bin/" + n, "x", true); }},
-        {"not-executable", [&](const QString& f) { for (const auto& n : kFive) write(f + "/bin/" + n, "x"); }},
-        {"dangling-links", [&](const QString& f) {
+        {"unrelated-bin",
+         [&](const QString& f) {
+             write(f + "/bin/mytool", "x", true);
+             write(f + "/bin/old.chk", "x");
+         }},
+        {"four",
+         [&](const QString& f) {
+             for (const auto& n : kFive.mid(1)) write(f + "/bin/" + n, "x", true);
+         }},
+        {"not-executable",
+         [&](const QString& f) {
+             for (const auto& n : kFive) write(f + "/bin/" + n, "x");
+         }},
+        {"dangling-links",
+         [&](const QString& f) {
              ASSERT_TRUE(QDir().mkpath(path(f + "/bin")));
              for (const auto& n : kFive) ASSERT_TRUE(QFile::link(path("gone/" + n), path(f + "/bin/" + n)));
          }},
@@ -124,7 +141,8 @@ TEST_F(LauncherHome, UserHomeFolderFollowsXdgDataHome) {
         {{{"XDG_DATA_HOME", "/x/data"}, {"HOME", "/u"}}, "/x/data/vorpane"},
         {{{"HOME", "/u"}}, "/u/.local/share/vorpane"},
         {{{"XDG_DATA_HOME", ""}, {"HOME", "/u"}}, "/u/.local/share/vorpane"},
-        {{{"XDG_DATA_HOME", "relative/data"}, {"HOME", "/u"}}, "/u/.local/share/vorpane"},  // must be absolute
+        {{{"XDG_DATA_HOME", "relative/data"}, {"HOME", "/u"}},
+         "/u/.local/share/vorpane"},  // must be absolute
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(text(c.want));

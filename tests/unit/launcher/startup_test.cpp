@@ -27,7 +27,10 @@ TEST(LauncherStartup, ADisplayOrAQtPlatformMustBeNamed) {
         {"a Qt platform", {{"QT_QPA_PLATFORM", "offscreen"}}, {}, true},
         {"a platform on the command line", {}, {"-platform", "offscreen"}, true},
         {"nothing", {{"HOME", "/u"}}, {}, false},
-        {"empty values count as unset", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}}, {}, false},
+        {"empty values count as unset",
+         {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}},
+         {},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
