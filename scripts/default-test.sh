@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
-# The default test: builds, then runs calvor on the shipped prime.ini in a working folder of its own
-# (its first start builds prime32.dat there).
+# The default test: builds, then runs calvor on the shipped prime.ini in the launcher's working folder
+# build/home/bin, so that the table its first start builds there (prime32.dat) serves the launcher's
+# presets as well. It runs on a copy of its own of the shipped settings and deletes nothing of the
+# user's: its primes are appended to calvor.txt like those of any run, and a calvor run cut off
+# earlier (calvor.chk) is resumed, as the calculator always does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
-work=build/default-test
-mkdir -p "$work"
-rm -f "$work/calvor.txt" "$work/calvor.chk"
-cp build/home/bin/prime.ini "$work/"
-(cd "$work" && ../home/bin/calvor -f prime.ini)
-echo "primes listed: $(grep -c ' ms   ( thread ' "$work/calvor.txt")"
+work=build/home/bin
+config=default-test.ini
+cp shipped/prime.ini "$work/$config"
+trap 'rm -f "$work/$config"' EXIT
+if [ -e "$work/calvor.chk" ]; then
+  echo "resuming the calvor run cut off earlier in $work (calvor.chk); 清除断点 in the launcher starts afresh"
+fi
+before=0
+if [ -e "$work/calvor.txt" ]; then before=$(wc -l < "$work/calvor.txt"); fi
+(cd "$work" && ./calvor -f "$config")
+echo "primes listed: $(tail -n "+$((before + 1))" "$work/calvor.txt" | grep -c ' ms   ( thread ')"
