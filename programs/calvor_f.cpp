@@ -1,6 +1,5 @@
 // calvor_f.cpp: the standard low-memory calculator: the 32-bit prime table file streamed slice by slice.
 #include "framework/settings.hpp"
-#include "framework/small_primes.hpp"
 #include "framework/startup.hpp"
 #include "standard/profile.hpp"
 #include "standard/calculators.hpp"
@@ -10,9 +9,7 @@ int main(int argc, char** argv) {
     using namespace vorpane;
     constexpr const auto& profile = standard::kStandardLowMemory;
     start_up(argc, argv, profile.run.program_name);
-    // The table job's progress is a share of the candidates up to the largest 32-bit prime.
-    percent_scale() = 100.0 / kLargestPrime32;
-    tables::run_table_job(*profile.layout);
+    tables::build_table(*profile.layout);
     percent_scale() = 100.0 / profile.layout->memory_entries();
     return standard::run_low_memory(profile);
 }

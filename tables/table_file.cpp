@@ -40,11 +40,18 @@ Completeness test_completeness(const TableLayout& layout) {
     return last_entry_ok(file, length) ? Completeness::complete : Completeness::wrong_last_entry;
 }
 
+void build_table(const TableLayout& layout) {
+    const double run_scale = percent_scale();
+    percent_scale() = 100.0 / kLargestPrime32;
+    run_table_job(layout);
+    percent_scale() = run_scale;
+}
+
 void ensure_table_present(const TableLayout& layout) {
     if (platform::file_opens(layout.data_file)) return;
     say(Route::log_and_print, layout.primes_only ? texts::kPrimesFileMissing : texts::kFactorFileMissing,
         layout.data_file);
-    run_table_job(layout);
+    build_table(layout);
 }
 
 void load_table(const TableLayout& layout, uint32_t* table) {

@@ -18,6 +18,10 @@ Completeness test_completeness(const TableLayout& layout);
 // The table job: returns with a complete, valid data file, or ends the process with status 1.
 void run_table_job(const TableLayout& layout);
 
+// The table job with its progress as a share of the candidates up to the largest 32-bit prime, whatever
+// scale the 64-bit run uses; the caller's scale is back in place when it returns.
+void build_table(const TableLayout& layout);
+
 // Presence check of the 64-bit drivers: when the file does not open, logs and prints the "not found"
 // pair of the variant and runs the table job.
 void ensure_table_present(const TableLayout& layout);
