@@ -12,7 +12,8 @@ cmake --build "$dir"
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 export ASAN_OPTIONS="detect_leaks=0"
 export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1"
-# Tests that need the real table files (label table_files), the fault-injection tree (label
-# fault_tree), the cut-off campaign (label campaign: many whole runs) and tests that run for minutes
-# are left out here.
-ctest --test-dir "$dir" --output-on-failure -j2 -LE "table_files|campaign|fault_tree" -E "${VORPANE_SANITIZE_EXCLUDE:-/top_|around_square}"
+# Left out here: tests that need the real table files (label table_files) or build one (label
+# table_progress), the fault-injection tree (label fault_tree), the cut-off campaign (label campaign:
+# many whole runs), the Debian package (label package: made of the normal build, launcher included)
+# and tests that run for minutes.
+ctest --test-dir "$dir" --output-on-failure -j2 -LE "table_files|campaign|fault_tree|package|table_progress" -E "${VORPANE_SANITIZE_EXCLUDE:-/top_|around_square}"
