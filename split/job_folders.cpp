@@ -1,0 +1,71 @@
+// job_folders.cpp: the folder a split leaves behind. Jobs link to one table file in table/, so it is
+// built once and every job on a machine reads the same file.
+#include "split/job_folders.hpp"
+
+#include <fstream>
+#include <system_error>
+
+#include "framework/messages.hpp"
+#include "framework/texts.hpp"
+
+namespace vorpane::split {
+
+namespace fs = std::filesystem;
+
+namespace {
+void write_text(const fs::path& path, const std::string& text, bool executable = false) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) fail(vorpane::texts::kFailCreatingFile, path.c_str());
+    if (executable) {
+        std::error_code error;
+        fs::permissions(path, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+                        fs::perm_options::add, error);
+        if (error) fail(vorpane::texts::kFailCreatingFile, path.c_str());
+    }
+}
+
+void make_folder(const fs::path& path) {
+    std::error_code error;
+    fs::create_directories(path, error);
+    if (error) fail(vorpane::texts::kFailCreatingFile, path.c_str());
+}
+}  // namespace
+
+bool holds_jobs(const fs::path& folder) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("job-", 0) == 0 || name == kJobList || name == kSlurmScript || name == kRunnerName) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void write_split(const SplitPlan& plan, const Settings& settings) {
+    const fs::path folder = plan.folder;
+    make_folder(folder);
+    const char* table = plan.calculator->table_file;
+    if (table != nullptr) {
+        make_folder(folder / kTableFolder);
+        write_text(folder / kTableFolder / "table.ini", table_config(settings));
+    }
+    for (std::size_t i = 0; i < plan.jobs.size(); ++i) {
+        const fs::path job = folder / job_folder_name(i);
+        make_folder(job);
+        write_text(job / kJobConfig, job_config(settings, plan.jobs[i]));
+        if (table != nullptr) {
+            // Every job reads the one file in table/, built once by the table step.
+            std::error_code error;
+            fs::create_symlink(fs::path("..") / kTableFolder / table, job / table, error);
+            if (error) fail(vorpane::texts::kFailCreatingFile, (job / table).c_str());
+        }
+    }
+    write_text(folder / kRunnerName, runner_script(plan), true);
+    write_text(folder / kJobList, job_list(plan));
+    write_text(folder / kSlurmScript, slurm_script(plan), true);
+}
+
+}  // namespace vorpane::split

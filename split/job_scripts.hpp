@@ -1,0 +1,45 @@
+// job_scripts.hpp: the texts vorpane-split writes for the batch engines: the job runner every engine
+// calls, GNU parallel's command list and the Slurm array script. Plain text, so they can be read,
+// edited and checked before anything runs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework/settings.hpp"
+#include "split/calculators.hpp"
+#include "split/job_cuts.hpp"
+
+namespace vorpane::split {
+
+struct SplitPlan {
+    std::string folder;          // absolute
+    std::string calculator_path; // absolute
+    const Calculator* calculator = nullptr;
+    uint32_t threads = 2;
+    std::vector<JobBounds> jobs;  // ascending; job-0001 is the lowest
+};
+
+inline constexpr const char* kRunnerName = "run-job.sh";
+inline constexpr const char* kJobList = "jobs.txt";
+inline constexpr const char* kSlurmScript = "slurm.sh";
+inline constexpr const char* kTableFolder = "table";
+inline constexpr const char* kJobConfig = "job.ini";
+
+// "job-0001" for index 0.
+std::string job_folder_name(std::size_t index);
+
+// A word the shell takes as it is, whatever it holds.
+std::string shell_quoted(const std::string& text);
+
+// The configuration of one job: the sub-interval and every other setting as read.
+std::string job_config(const Settings& settings, const JobBounds& bounds);
+// The configuration of the table step: the settings, with an interval that holds no candidate.
+std::string table_config(const Settings& settings);
+
+std::string runner_script(const SplitPlan& plan);
+std::string job_list(const SplitPlan& plan);
+std::string slurm_script(const SplitPlan& plan);
+
+}  // namespace vorpane::split

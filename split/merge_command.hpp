@@ -1,0 +1,12 @@
+// merge_command.hpp: vorpane-merge: checks that every job of a split completed and writes the one
+// result file of the whole interval.
+#pragma once
+
+namespace vorpane::split {
+
+// Returns the exit status: 0 when every job completed without computation errors; 1 when a job did not
+// complete (nothing is written) or when jobs met computation errors (the merged file is written: its
+// primes are exact, but the machine failed the test). Other errors end the process with status 1.
+int run_merge(int argc, char** argv);
+
+}  // namespace vorpane::split

@@ -1,0 +1,114 @@
+// split_command.cpp: vorpane-split's command line, checks and messages. The configuration goes
+// through the calculators' own reader, so a split accepts and refuses exactly what they do.
+#include "split/split_command.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "framework/banner.hpp"
+#include "framework/config.hpp"
+#include "framework/messages.hpp"
+#include "framework/settings.hpp"
+#include "framework/text_parsers.hpp"
+#include "framework/texts.hpp"
+#include "split/job_folders.hpp"
+#include "split/texts.hpp"
+
+namespace vorpane::split {
+
+namespace fs = std::filesystem;
+
+namespace {
+struct SplitArguments {
+    const char* config = nullptr;
+    const char* jobs = nullptr;
+    const char* folder = nullptr;
+    const char* calculator = kDefaultCalculator;
+};
+
+[[noreturn]] void usage() {
+    print_banner();
+    say(Route::print, split::texts::kSplitUsage);
+    print_text("\n");
+    end_process(1);
+}
+
+// Options come in pairs, in any order, each once; -c may be left out.
+SplitArguments parse_arguments(int argc, char** argv) {
+    SplitArguments a;
+    bool calculator_given = false;
+    if (argc % 2 == 0) usage();
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        const char* value = argv[i + 1];
+        const char** slot = option == "-f"   ? &a.config
+                            : option == "-j" ? &a.jobs
+                            : option == "-o" ? &a.folder
+                            : option == "-c" ? &a.calculator
+                                             : nullptr;
+        if (slot == nullptr) usage();
+        if (option == "-c") {
+            if (calculator_given) usage();
+            calculator_given = true;
+        } else if (*slot != nullptr) {
+            usage();
+        }
+        *slot = value;
+    }
+    if (a.config == nullptr || a.jobs == nullptr || a.folder == nullptr) usage();
+    return a;
+}
+
+// The calculators stand beside this program, in the home folder's bin/ or on PATH.
+std::string calculator_path(const char* name) {
+    std::error_code error;
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    const fs::path path = (error ? fs::current_path() : self.parent_path()) / name;
+    if (access(path.c_str(), X_OK) != 0) fail(split::texts::kCalculatorMissing, path.c_str());
+    return path.string();
+}
+}  // namespace
+
+int run_split(int argc, char** argv) {
+    Settings& s = settings();
+    s = Settings{};
+    const SplitArguments a = parse_arguments(argc, argv);
+    if (std::strlen(a.config) >= kConfigNameCapacity) {
+        print_banner();
+        fail(vorpane::texts::kCommandTooLong);
+    }
+    std::strcpy(s.config_name, a.config);
+    read_configuration();
+
+    const uint32_t jobs = parse_decimal(a.jobs, 6);
+    if (jobs == 0) fail(split::texts::kInvalidJobs, a.jobs);
+    const Calculator* calculator = find_calculator(a.calculator);
+    if (calculator == nullptr) fail(split::texts::kUnknownCalculator, a.calculator);
+    // The calculators order the bounds themselves; so does the split.
+    const uint64_t low = std::min(s.minimal, s.maximum);
+    const uint64_t high = std::max(s.minimal, s.maximum);
+    auto bounds = cut_interval(low, high, jobs, calculator->log_power);
+    if (!bounds) fail(split::texts::kTooManyJobs, jobs, odd_candidates(low, high));
+
+    std::error_code error;
+    const fs::path folder = fs::absolute(a.folder, error).lexically_normal();
+    if (error) fail(vorpane::texts::kFailCreatingFile, a.folder);
+    if (holds_jobs(folder)) fail(split::texts::kFolderHoldsJobs, folder.c_str());
+
+    SplitPlan plan;
+    plan.folder = folder.string();
+    if (!plan.folder.empty() && plan.folder.size() > 1 && plan.folder.back() == '/') plan.folder.pop_back();
+    plan.calculator_path = calculator_path(calculator->name);
+    plan.calculator = calculator;
+    plan.threads = s.threads;
+    plan.jobs = std::move(*bounds);
+    write_split(plan, s);
+    say(Route::log_and_print, split::texts::kSplitDone, low, high, jobs, calculator->name, plan.folder.c_str());
+    return 0;
+}
+
+}  // namespace vorpane::split
