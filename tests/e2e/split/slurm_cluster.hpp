@@ -1,0 +1,31 @@
+// slurm_cluster.hpp: a single-node Slurm cluster on this machine for one test: a private munged, and
+// slurmctld and slurmd started as root on localhost with a minimal configuration in a folder of its
+// own. Every daemon runs under `timeout`, so none outlives a test that dies; stop() ends them all.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/support/e2e_support.hpp"
+
+namespace vorpane::e2e {
+
+class SlurmCluster {
+public:
+    // Starts the daemons in `folder` and waits for the node to be idle; on failure returns the reason
+    // with the daemons' own output, and stops whatever it started.
+    std::string start(const std::filesystem::path& folder);
+    void stop();
+    ~SlurmCluster() { stop(); }
+
+    // Runs a Slurm command (sbatch, squeue, scontrol) against this cluster.
+    RunResult command(const std::filesystem::path& folder, std::vector<std::string> argv) const;
+
+private:
+    std::string daemon_output() const;
+    std::filesystem::path folder_;
+    std::vector<Background> daemons_;
+};
+
+}  // namespace vorpane::e2e
