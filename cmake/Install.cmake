@@ -5,6 +5,8 @@
 include(GNUInstallDirs)
 
 set(VORPANE_CALCULATORS calvor calvor_f calvorh calvorh_f calvorl)
+# The batch-engine tools; they stand beside the calculators, which the jobs they write run.
+set(VORPANE_TOOLS vorpane-split vorpane-merge)
 set(VORPANE_SHARE_DIR ${CMAKE_INSTALL_DATADIR}/vorpane)
 set(VORPANE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/vorpane)
 set(VORPANE_PACKAGING ${PROJECT_SOURCE_DIR}/packaging)
@@ -30,8 +32,8 @@ foreach(f ${shipped_doc})
 endforeach()
 
 # The programs. The launcher is `Vorpane` at the root of the build tree's home and `vorpane` on PATH.
-install(TARGETS ${VORPANE_CALCULATORS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-set(VORPANE_MAN_PAGES calvor.1)
+install(TARGETS ${VORPANE_CALCULATORS} ${VORPANE_TOOLS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+set(VORPANE_MAN_PAGES calvor.1 vorpane-split.1)
 if(TARGET Vorpane)
   install(PROGRAMS $<TARGET_FILE:Vorpane> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME vorpane)
   install(FILES ${VORPANE_PACKAGING}/vorpane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -63,6 +65,9 @@ foreach(name calvor_f calvorh calvorh_f calvorl)
   file(CREATE_LINK calvor.1.gz ${man_out}/${name}.1.gz SYMBOLIC)
   install(FILES ${man_out}/${name}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
+# vorpane-split's page describes vorpane-merge too.
+file(CREATE_LINK vorpane-split.1.gz ${man_out}/vorpane-merge.1.gz SYMBOLIC)
+install(FILES ${man_out}/vorpane-merge.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 add_custom_command(OUTPUT ${VORPANE_PACKAGING_OUT}/changelog.gz
   COMMAND ${VORPANE_GZIP} -9nc ${VORPANE_PACKAGING}/debian/changelog > ${VORPANE_PACKAGING_OUT}/changelog.gz
   DEPENDS ${VORPANE_PACKAGING}/debian/changelog VERBATIM)
@@ -81,6 +86,7 @@ install(CODE "
   set(VORPANE_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
   set(VORPANE_SHARE_DIR \"${VORPANE_SHARE_DIR}\")
   set(VORPANE_CALCULATORS \"${VORPANE_CALCULATORS}\")
+  set(VORPANE_TOOLS \"${VORPANE_TOOLS}\")
   set(VORPANE_SHIPPED_BIN \"${shipped_bin}\")
   set(VORPANE_SHIPPED_DOC \"${shipped_doc}\")
   set(VORPANE_HAS_LAUNCHER \"$<TARGET_EXISTS:Vorpane>\")

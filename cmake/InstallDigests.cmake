@@ -8,7 +8,7 @@ set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 # install(TARGETS) has stripped the calculators already; the launcher, installed under another name,
 # is stripped here. Debian strips the compiler's .comment and the .note section as well.
 if(CMAKE_INSTALL_DO_STRIP AND VORPANE_STRIP)
-  set(programs ${VORPANE_CALCULATORS})
+  set(programs ${VORPANE_CALCULATORS} ${VORPANE_TOOLS})
   if(VORPANE_HAS_LAUNCHER)
     list(APPEND programs vorpane)
   endif()

@@ -7,7 +7,9 @@ packages=(build-essential cmake ninja-build g++ clang libgtest-dev libgmock-dev 
           # the launcher: xdg-open opens files, folders and pages; Qt's own Chinese texts
           xdg-utils qt6-translations-l10n
           # the Debian package: its build and its checks
-          dpkg-dev lintian desktop-file-utils man-db)
+          dpkg-dev lintian desktop-file-utils man-db
+          # the batch engines the split tests run: GNU parallel, and a single-node Slurm cluster
+          parallel slurm-wlm munge)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
