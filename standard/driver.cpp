@@ -1,8 +1,9 @@
-// driver.cpp: the full-memory run: the table in one block, range, resume, announcement, result file,
+// driver.cpp: the full-memory run: the table in memory, range, resume, announcement, result file,
 // workers, final message.
 #include <algorithm>
 
 #include "framework/messages.hpp"
+#include "framework/platform/file_users.hpp"
 #include "framework/platform/large_memory.hpp"
 #include "framework/run.hpp"
 #include "framework/small_primes.hpp"
@@ -11,18 +12,31 @@
 #include "standard/texts.hpp"
 #include "standard/worker.hpp"
 #include "tables/table_file.hpp"
+#include "tables/table_map.hpp"
 
 namespace vorpane::standard {
+
+namespace {
+// The whole table in one block of the process's own, taken before any worker starts.
+const uint32_t* load_private(const tables::TableLayout& layout) {
+    auto* table = static_cast<uint32_t*>(platform::allocate_large(uint64_t{layout.memory_entries()} * 4u));
+    if (table == nullptr) return nullptr;
+    const SmallPrimeTable& small = small_primes();
+    std::copy(small.begin(), small.begin() + kSmallPrimeCount, table);
+    tables::load_table(layout, table);
+    return table;
+}
+}  // namespace
 
 int run_full_memory(const FullMemoryProfile& profile) {
     const tables::TableLayout& layout = *profile.layout;
     tables::ensure_table_present(layout);
-    const SmallPrimeTable& small = small_primes();
-    // One block for the whole process, taken before any worker starts.
-    auto* table = static_cast<uint32_t*>(platform::allocate_large(uint64_t{layout.memory_entries()} * 4u));
+    // Alone, a calculator copies the table into private huge pages, the fastest walk. Beside others
+    // that use the same file it maps the file shared instead: N calculators then hold one copy in the
+    // page cache, for a few per cent of single-mode speed (bench/runs/shared_table_memory.sh).
+    const uint32_t* table = platform::join_file_users(layout.data_file).value_or(false) ? tables::map_table(layout)
+                                                                                       : load_private(layout);
     if (table == nullptr) fail(texts::kFailLoadingFile, layout.data_file);
-    std::copy(small.begin(), small.begin() + kSmallPrimeCount, table);
-    tables::load_table(layout, table);
     divisor_table() = {table, layout.memory_entries()};
 
     prepare_range(profile.run);

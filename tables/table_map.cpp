@@ -1,0 +1,54 @@
+// table_map.cpp: the table file mapped behind the small primes. The walk reads one word per page of
+// each 32 MiB chunk, the chunk a loaded table reports, so the progress lines mean the same.
+#include "tables/table_map.hpp"
+
+#include <cstring>
+
+#include "framework/messages.hpp"
+#include "framework/platform/file.hpp"
+#include "framework/platform/shared_file_map.hpp"
+#include "framework/platform/tick.hpp"
+#include "framework/settings.hpp"
+#include "framework/small_primes.hpp"
+#include "tables/table_file.hpp"
+#include "tables/texts.hpp"
+
+namespace vorpane::tables {
+
+namespace {
+constexpr size_t kWalkChunkBytes = 33554432;  // 32 MiB, as load_table reads
+constexpr size_t kPageWords = 1024;           // one read per 4 KiB page faults the page in
+}  // namespace
+
+const uint32_t* map_table(const TableLayout& layout) {
+    const uint32_t started = platform::tick_ms();
+    platform::File file;
+    open_table(layout, file);  // announcement, length and last entry
+    constexpr size_t head_bytes = kSmallPrimeCount * sizeof(uint32_t);
+    void* head = platform::map_file_after_head(file.descriptor(), head_bytes, layout.bytes());
+    file.close();  // the mapping keeps the file
+    if (head == nullptr) return nullptr;
+    auto* table = static_cast<uint32_t*>(head);
+    std::memcpy(table, small_primes().data(), head_bytes);
+
+    const volatile uint32_t* walk = table + kSmallPrimeCount;
+    uint32_t sum = 0;
+    size_t in_memory = kSmallPrimeCount;
+    size_t left = layout.bytes();
+    while (left > 0) {
+        const size_t chunk = left < kWalkChunkBytes ? left : kWalkChunkBytes;
+        const size_t words = chunk / 4;
+        for (size_t i = 0; i < words; i += kPageWords) sum += walk[i];
+        walk += words;
+        in_memory += words;
+        left -= chunk;
+        print_format("%c%5.2f %% ,  %u ms", 13, static_cast<double>(in_memory) * percent_scale(),
+                     platform::tick_ms() - started);
+    }
+    static_cast<void>(sum);
+    if (table[layout.last_index()] != kLargestPrime32) fail(texts::kFailLoading, layout.data_file);
+    say(Route::log, texts::kLoadTime, layout.data_file, (platform::tick_ms() - started) * 0.001);
+    return table;
+}
+
+}  // namespace vorpane::tables
