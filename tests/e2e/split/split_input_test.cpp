@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ const Case kCases[] = {
     {"missing_folder", "", {"-f", "c.ini", "-j", "2"}, ""},
     {"option_twice", "", {"-f", "c.ini", "-j", "2", "-j", "3", "-o", "out"}, ""},
 };
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 class SplitInput : public SplitFolder, public ::testing::WithParamInterface<Case> {};
 
