@@ -20,7 +20,7 @@ Real work_density(Real c, unsigned log_power) {
 // Cumulative work at the panel edges of [low, high + 1], by Simpson's rule on each panel.
 struct WorkCurve {
     Real low;
-    Real width;  // of one panel
+    Real width;                    // of one panel
     std::vector<Real> cumulative;  // panels + 1 values, cumulative[0] = 0
 
     WorkCurve(Real from, Real to, std::size_t panels, unsigned log_power)
@@ -29,7 +29,8 @@ struct WorkCurve {
             const Real a = low + width * static_cast<Real>(i);
             const Real b = a + width;
             const Real simpson = (work_density(a, log_power) + 4 * work_density((a + b) / 2, log_power) +
-                                  work_density(b, log_power)) * width / 6;
+                                  work_density(b, log_power)) *
+                                 width / 6;
             cumulative[i + 1] = cumulative[i] + simpson;
         }
     }
@@ -51,7 +52,8 @@ uint64_t odd_candidates(uint64_t low, uint64_t high) {
     return first_odd > high ? 0 : (high - first_odd) / 2 + 1;
 }
 
-std::optional<std::vector<JobBounds>> cut_interval(uint64_t low, uint64_t high, uint32_t jobs, unsigned log_power) {
+std::optional<std::vector<JobBounds>> cut_interval(uint64_t low, uint64_t high, uint32_t jobs,
+                                                   unsigned log_power) {
     const uint64_t odd = odd_candidates(low, high);
     if (jobs == 0 || (jobs > 1 && jobs > odd)) return std::nullopt;
     if (jobs == 1) return std::vector<JobBounds>{{low, high}};

@@ -19,6 +19,7 @@ uint64_t odd_candidates(uint64_t low, uint64_t high);
 // `jobs` ascending sub-intervals of [low, high] (low <= high) that cover it exactly, each holding at
 // least one odd candidate, cut where the estimated work (sqrt(c) / ln(c)^log_power per candidate c)
 // reaches each jobs-th part. Nothing when there are more jobs than odd candidates (one job always fits).
-std::optional<std::vector<JobBounds>> cut_interval(uint64_t low, uint64_t high, uint32_t jobs, unsigned log_power);
+std::optional<std::vector<JobBounds>> cut_interval(uint64_t low, uint64_t high, uint32_t jobs,
+                                                   unsigned log_power);
 
 }  // namespace vorpane::split

@@ -4,8 +4,8 @@
 #include "split/job_report.hpp"
 
 #include <cstdio>
-#include <cstring>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 
 #include "framework/text_parsers.hpp"
@@ -23,7 +23,9 @@ std::string read_whole(const fs::path& path) {
     return text.str();
 }
 
-bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool starts_with(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
 
 // The number after `marker` in `text`, read by `format`; nothing when either is missing.
 template <typename T>
@@ -88,7 +90,8 @@ std::optional<LogRecord> last_log_record(std::string_view log) {
 
 std::optional<FinalMessage> parse_final_message(std::string_view text) {
     const auto seconds = [&](std::string_view marker) { return number_after<double>(text, marker, "%lf"); };
-    if (starts_with(text, "Calculating 64bit primes OK (range ") || starts_with(text, "完成64位质数计算(范围")) {
+    if (starts_with(text, "Calculating 64bit primes OK (range ") ||
+        starts_with(text, "完成64位质数计算(范围")) {
         const auto s = starts_with(text, "Calculating") ? seconds("total time usage ") : seconds("总耗时");
         if (s) return FinalMessage{0, *s};
     }
@@ -106,10 +109,10 @@ std::optional<FinalMessage> parse_final_message(std::string_view text) {
 }
 
 std::optional<std::time_t> parse_ctime(std::string_view text) {
-    const std::string copy(text);
+    std::istringstream in{std::string(text)};
     std::tm when{};
-    const char* end = strptime(copy.c_str(), "%a %b %d %H:%M:%S %Y", &when);
-    if (end == nullptr) return std::nullopt;
+    in >> std::get_time(&when, "%a %b %d %H:%M:%S %Y");
+    if (in.fail()) return std::nullopt;
     when.tm_isdst = -1;
     return std::mktime(&when);
 }

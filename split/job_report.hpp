@@ -13,15 +13,15 @@
 namespace vorpane::split {
 
 struct JobReport {
-    std::string name;                // the job's folder name, e.g. "job-0001"
-    bool breakpoint_left = false;    // a *.chk file is still there: the run did not complete
-    bool final_message = false;      // the log's last record is the final pair of a completed run
-    bool run_header = false;         // the result file holds a run header
-    uint32_t computation_errors = 0; // from the final pair
-    double seconds = 0;              // the job's total time, from the final pair
+    std::string name;                        // the job's folder name, e.g. "job-0001"
+    bool breakpoint_left = false;            // a *.chk file is still there: the run did not complete
+    bool final_message = false;              // the log's last record is the final pair of a completed run
+    bool run_header = false;                 // the result file holds a run header
+    uint32_t computation_errors = 0;         // from the final pair
+    double seconds = 0;                      // the job's total time, from the final pair
     std::optional<std::time_t> first_start;  // the first run header's time
     std::optional<std::time_t> end;          // the final record's time
-    uint64_t low = 0, high = 0;      // the job's interval, from job.ini
+    uint64_t low = 0, high = 0;              // the job's interval, from job.ini
 
     bool completed() const { return !breakpoint_left && final_message && run_header; }
 };

@@ -48,8 +48,12 @@ std::string runner_script(const SplitPlan& plan) {
         "# run-job.sh: runs one job of this split (job-0001 ...) in its own folder, where it resumes from\n"
         "# its break point when it was cut off before. Written by vorpane-split.\n"
         "set -e\n"
-        "split=" + shell_quoted(plan.folder) + "\n"
-        "calculator=" + shell_quoted(plan.calculator_path) + "\n"
+        "split=" +
+        shell_quoted(plan.folder) +
+        "\n"
+        "calculator=" +
+        shell_quoted(plan.calculator_path) +
+        "\n"
         "test -f \"$split/$1/job.ini\" || { echo \"run-job.sh: no job '$1' in $split\" >&2; exit 2; }\n";
     if (plan.calculator->table_file != nullptr) {
         text +=
@@ -73,21 +77,32 @@ std::string slurm_script(const SplitPlan& plan) {
     const std::string jobs = std::to_string(plan.jobs.size());
     std::string text =
         "#!/bin/sh\n"
-        "# slurm.sh: the " + jobs + " jobs of this split as one Slurm job array: task i runs job i in its\n"
+        "# slurm.sh: the " +
+        jobs +
+        " jobs of this split as one Slurm job array: task i runs job i in its\n"
         "# folder. A task that is preempted, requeued or cut off resumes from its break point when it runs\n"
         "# again. Written by vorpane-split; submit with: sbatch slurm.sh\n"
         "#SBATCH --job-name=vorpane\n"
-        "#SBATCH --array=1-" + jobs + "\n"
+        "#SBATCH --array=1-" +
+        jobs +
+        "\n"
         "#SBATCH --ntasks=1\n"
-        "#SBATCH --cpus-per-task=" + std::to_string(plan.threads) + "\n"
+        "#SBATCH --cpus-per-task=" +
+        std::to_string(plan.threads) +
+        "\n"
         "#SBATCH --requeue\n"
         "#SBATCH --open-mode=append\n"
-        "#SBATCH --chdir=" + plan.folder + "\n"
-        "#SBATCH --output=" + plan.folder + "/slurm-%A_%a.out\n";
+        "#SBATCH --chdir=" +
+        plan.folder +
+        "\n"
+        "#SBATCH --output=" +
+        plan.folder + "/slurm-%A_%a.out\n";
     // Commented out: a cluster without memory accounting would refuse it; one that enforces limits
     // needs it (calvor and calvorh hold their whole table).
-    text += "# Where the cluster enforces memory limits, remove one '#' below.\n"
-            "##SBATCH --mem=" + std::string(plan.calculator->memory) + "\n";
+    text +=
+        "# Where the cluster enforces memory limits, remove one '#' below.\n"
+        "##SBATCH --mem=" +
+        std::string(plan.calculator->memory) + "\n";
     text += "exec " + shell_quoted(plan.folder + "/" + kRunnerName) +
             " \"$(printf 'job-%04d' \"$SLURM_ARRAY_TASK_ID\")\"\n";
     return text;

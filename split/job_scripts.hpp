@@ -14,8 +14,8 @@
 namespace vorpane::split {
 
 struct SplitPlan {
-    std::string folder;          // absolute
-    std::string calculator_path; // absolute
+    std::string folder;           // absolute
+    std::string calculator_path;  // absolute
     const Calculator* calculator = nullptr;
     uint32_t threads = 2;
     std::vector<JobBounds> jobs;  // ascending; job-0001 is the lowest

@@ -3,8 +3,6 @@
 // so a merge cut off halfway leaves no half file under the result file's name.
 #include "split/merge_command.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -55,14 +53,17 @@ std::string read_whole(const fs::path& path) {
 uint64_t write_merged(const std::vector<JobReport>& reports, const std::string& program) {
     std::vector<const JobReport*> order;
     for (const JobReport& r : reports) order.push_back(&r);
-    std::sort(order.begin(), order.end(), [](const JobReport* a, const JobReport* b) { return a->high > b->high; });
+    std::sort(order.begin(), order.end(),
+              [](const JobReport* a, const JobReport* b) { return a->high > b->high; });
 
     platform::File out;
-    if (!out.open(kPartialResult, platform::OpenMode::create_write)) fail(vorpane::texts::kFailCreatingFile, kPartialResult);
+    if (!out.open(kPartialResult, platform::OpenMode::create_write))
+        fail(vorpane::texts::kFailCreatingFile, kPartialResult);
     char when[26];
     format_ctime(std::time(nullptr), when);
     char header[512];
-    std::snprintf(header, sizeof header, "\nvorpane-merge of %zu jobs of %s (range %" PRIu64 " - %" PRIu64 ") >>> %s",
+    std::snprintf(header, sizeof header,
+                  "\nvorpane-merge of %zu jobs of %s (range %" PRIu64 " - %" PRIu64 ") >>> %s",
                   reports.size(), program.c_str(), order.back()->low, order.front()->high, when);
     if (!out.write_text(header)) fail(vorpane::texts::kFailWritingFile, kPartialResult);
 
@@ -107,7 +108,9 @@ int run_merge(int argc, char** argv) {
         print_text("\n");
         end_process(1);
     }
-    if (chdir(argv[1]) != 0) fail(split::texts::kNoJobs, argv[1]);
+    std::error_code error;
+    fs::current_path(argv[1], error);
+    if (error) fail(split::texts::kNoJobs, argv[1]);
     print_banner();
     const std::vector<fs::path> jobs = job_folders();
     if (jobs.empty()) fail(split::texts::kNoJobs, argv[1]);
@@ -139,10 +142,12 @@ int run_merge(int argc, char** argv) {
         if (r.computation_errors != 0) {
             ++failed_jobs;
             errors += r.computation_errors;
-            say(Route::log_and_print, split::texts::kJobComputationErrors, r.name.c_str(), r.computation_errors);
+            say(Route::log_and_print, split::texts::kJobComputationErrors, r.name.c_str(),
+                r.computation_errors);
         }
     }
-    const double wall = first_start != 0 && last_end >= first_start ? std::difftime(last_end, first_start) : 0.0;
+    const double wall =
+        first_start != 0 && last_end >= first_start ? std::difftime(last_end, first_start) : 0.0;
     if (errors == 0) {
         say(Route::log_and_print, split::texts::kMergeDone, total, primes, kResultFile, job_seconds, wall);
         return 0;

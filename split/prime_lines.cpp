@@ -19,8 +19,8 @@ std::vector<ListedLine> listed_lines(std::string_view text) {
         const std::string copy(line);
         uint64_t prime = 0;
         unsigned elapsed = 0, thread = 0, since = 0;
-        if (std::sscanf(copy.c_str(), "%" SCNu64 " ,  %u ms   ( thread %u ,  +%u ms )", &prime, &elapsed, &thread,
-                        &since) != 4) {
+        if (std::sscanf(copy.c_str(), "%" SCNu64 " ,  %u ms   ( thread %u ,  +%u ms )", &prime, &elapsed,
+                        &thread, &since) != 4) {
             continue;
         }
         char again[256];

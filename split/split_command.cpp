@@ -2,8 +2,6 @@
 // through the calculators' own reader, so a split accepts and refuses exactly what they do.
 #include "split/split_command.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -68,7 +66,9 @@ std::string calculator_path(const char* name) {
     std::error_code error;
     const fs::path self = fs::read_symlink("/proc/self/exe", error);
     const fs::path path = (error ? fs::current_path() : self.parent_path()) / name;
-    if (access(path.c_str(), X_OK) != 0) fail(split::texts::kCalculatorMissing, path.c_str());
+    const fs::perms mode = fs::status(path, error).permissions();
+    if (error || (mode & fs::perms::owner_exec) == fs::perms::none)
+        fail(split::texts::kCalculatorMissing, path.c_str());
     return path.string();
 }
 }  // namespace
@@ -101,13 +101,14 @@ int run_split(int argc, char** argv) {
 
     SplitPlan plan;
     plan.folder = folder.string();
-    if (!plan.folder.empty() && plan.folder.size() > 1 && plan.folder.back() == '/') plan.folder.pop_back();
+    if (plan.folder.size() > 1 && plan.folder.back() == '/') plan.folder.pop_back();  // "out/" names "out"
     plan.calculator_path = calculator_path(calculator->name);
     plan.calculator = calculator;
     plan.threads = s.threads;
     plan.jobs = std::move(*bounds);
     write_split(plan, s);
-    say(Route::log_and_print, split::texts::kSplitDone, low, high, jobs, calculator->name, plan.folder.c_str());
+    say(Route::log_and_print, split::texts::kSplitDone, low, high, jobs, calculator->name,
+        plan.folder.c_str());
     return 0;
 }
 

@@ -24,9 +24,11 @@ inline constexpr MessagePair kMergeUsage{
 
 inline constexpr MessagePair kInvalidJobs{"任务数'%s'无效", "Invalid number of jobs '%s'"};
 inline constexpr MessagePair kTooManyJobs{"任务数太多：%u个任务，范围内只有%" PRIu64 "个奇数候选数",
-                                          "Too many jobs: %u jobs for %" PRIu64 " odd candidates in the range"};
+                                          "Too many jobs: %u jobs for %" PRIu64
+                                          " odd candidates in the range"};
 inline constexpr MessagePair kUnknownCalculator{"未知计算程序'%s'", "Unknown calculator '%s'"};
-inline constexpr MessagePair kFolderHoldsJobs{"文件夹'%s'中已有其他任务", "Folder '%s' already holds other jobs"};
+inline constexpr MessagePair kFolderHoldsJobs{"文件夹'%s'中已有其他任务",
+                                              "Folder '%s' already holds other jobs"};
 inline constexpr MessagePair kCalculatorMissing{"找不到计算程序'%s'", "Calculator '%s' not found"};
 inline constexpr MessagePair kSplitDone{
     "拆分完成(范围%" PRIu64 " - %" PRIu64 ")：%u个任务，计算程序%s，写入文件夹'%s'",
@@ -37,21 +39,25 @@ inline constexpr MessagePair kMergeStopped{"合并中止：%u个任务(共%u个)
                                            "Merging stopped: %u of %u jobs not completed"};
 inline constexpr MessagePair kJobComputationErrors{"任务'%s'发现%u个计算错误",
                                                    "Job '%s' finished with %u computation errors"};
-inline constexpr MessagePair kMergeDone{
-    "合并完成：%u个任务，%" PRIu64 "个质数，写入文件'%s'，任务耗时合计%12.3f 秒，实际耗时%12.3f 秒",
-    "Merging OK: %u jobs, %" PRIu64 " primes, finish writing file '%s', sum of job times %12.3f seconds, "
-    "wall time %12.3f seconds"};
+inline constexpr MessagePair kMergeDone{"合并完成：%u个任务，%" PRIu64
+                                        "个质数，写入文件'%s'，任务耗时合计%12.3f 秒，实际耗时%12.3f 秒",
+                                        "Merging OK: %u jobs, %" PRIu64
+                                        " primes, finish writing file '%s', sum of job times %12.3f seconds, "
+                                        "wall time %12.3f seconds"};
 inline constexpr MessagePair kMergeFailedTest{
-    "合并完成：%u个任务，%" PRIu64 "个质数，写入文件'%s'；%u个任务共发现%u个计算错误，本机未通过测试，"
+    "合并完成：%u个任务，%" PRIu64
+    "个质数，写入文件'%s'；%u个任务共发现%u个计算错误，本机未通过测试，"
     "任务耗时合计%12.3f 秒，实际耗时%12.3f 秒",
-    "Merging finished: %u jobs, %" PRIu64 " primes, finish writing file '%s'; %u jobs met %u computation errors, "
+    "Merging finished: %u jobs, %" PRIu64
+    " primes, finish writing file '%s'; %u jobs met %u computation errors, "
     "this machine failed the test, sum of job times %12.3f seconds, wall time %12.3f seconds"};
 
 // Why a job is not completed, one pair each; a job is named by its folder.
-inline constexpr MessagePair kJobBreakpointLeft{"任务'%s'未完成：断点文件仍在",
-                                                "Job '%s' not completed: its break-point file is still there"};
-inline constexpr MessagePair kJobNoFinalMessage{"任务'%s'未完成：日志未以完成信息结束",
-                                                "Job '%s' not completed: its log does not end with the final message"};
+inline constexpr MessagePair kJobBreakpointLeft{
+    "任务'%s'未完成：断点文件仍在", "Job '%s' not completed: its break-point file is still there"};
+inline constexpr MessagePair kJobNoFinalMessage{
+    "任务'%s'未完成：日志未以完成信息结束",
+    "Job '%s' not completed: its log does not end with the final message"};
 inline constexpr MessagePair kJobNoRunHeader{"任务'%s'未完成：结果文件中没有运行记录",
                                              "Job '%s' not completed: its result file holds no run header"};
 

@@ -34,8 +34,9 @@ int run_full_memory(const FullMemoryProfile& profile) {
     // Alone, a calculator copies the table into private huge pages, the fastest walk. Beside others
     // that use the same file it maps the file shared instead: N calculators then hold one copy in the
     // page cache, for a few per cent of single-mode speed (bench/runs/shared_table_memory.sh).
-    const uint32_t* table = platform::join_file_users(layout.data_file).value_or(false) ? tables::map_table(layout)
-                                                                                       : load_private(layout);
+    const uint32_t* table = platform::join_file_users(layout.data_file).value_or(false)
+                                ? tables::map_table(layout)
+                                : load_private(layout);
     if (table == nullptr) fail(texts::kFailLoadingFile, layout.data_file);
     divisor_table() = {table, layout.memory_entries()};
 

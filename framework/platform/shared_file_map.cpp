@@ -14,7 +14,8 @@ void* map_file_after_head(int fd, std::size_t head_bytes, std::size_t file_bytes
     if (fd < 0 || file_bytes == 0) return nullptr;
     const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     const std::size_t head_span = (head_bytes + page - 1) / page * page;
-    void* region = mmap(nullptr, head_span + file_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* region =
+        mmap(nullptr, head_span + file_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (region == MAP_FAILED) return nullptr;
     auto* base = static_cast<unsigned char*>(region);
     void* file_part = mmap(base + head_span, file_bytes, PROT_READ, MAP_SHARED | MAP_FIXED, fd, 0);

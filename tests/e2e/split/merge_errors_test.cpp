@@ -28,7 +28,8 @@ TEST_F(MergeErrors, AJobWithComputationErrorsIsNamedAndTheMergeFailsTheMachine) 
     while (std::binary_search(primes.begin(), primes.end(), composite)) composite += 2;
 
     for (const char* job : {"job-0001", "job-0003"}) {
-        const RunResult run = run_program(dir, {(split / "run-job.sh").string(), job}, std::chrono::minutes(2));
+        const RunResult run =
+            run_program(dir, {(split / "run-job.sh").string(), job}, std::chrono::minutes(2));
         ASSERT_EQ(run.status, 0) << job << "\n" << run.output;
     }
     const RunResult faulty = run_program(split / "job-0002",
@@ -43,7 +44,8 @@ TEST_F(MergeErrors, AJobWithComputationErrorsIsNamedAndTheMergeFailsTheMachine) 
     EXPECT_EQ(merged.status, 1) << merged.output;
     EXPECT_NE(merged.output.find("Job 'job-0002' finished with 1 computation errors"), std::string::npos)
         << merged.output;
-    EXPECT_NE(merged.output.find("1 jobs met 1 computation errors, this machine failed the test"), std::string::npos)
+    EXPECT_NE(merged.output.find("1 jobs met 1 computation errors, this machine failed the test"),
+              std::string::npos)
         << merged.output;
     EXPECT_EQ(merged.output.find("Job 'job-0001'"), std::string::npos) << merged.output;
     EXPECT_NE(read_file(split / "Vorpane.log").find(" == Job 'job-0002' finished with 1 computation errors"),

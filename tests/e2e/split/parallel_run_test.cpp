@@ -15,10 +15,12 @@ constexpr const char* kParallel = "/usr/bin/parallel";
 class ParallelRun : public SplitFolder {};
 
 TEST_F(ParallelRun, AJobCutOffIsNamedThenResumedAndTheMergeIsExact) {
-    if (!fs::exists(kParallel)) GTEST_SKIP() << "GNU parallel is not installed (scripts/setup.sh installs it)";
+    if (!fs::exists(kParallel))
+        GTEST_SKIP() << "GNU parallel is not installed (scripts/setup.sh installs it)";
     split_into(16, "calvorl");
     const std::string run = std::string(kParallel) + " --jobs 2 --joblog joblog";
-    Background first = start_program(dir, {"/bin/sh", "-c", run + " < split/jobs.txt"}, dir / "parallel1.out");
+    Background first =
+        start_program(dir, {"/bin/sh", "-c", run + " < split/jobs.txt"}, dir / "parallel1.out");
     const bool cut = kill_after_first_prime("job-0005", std::chrono::minutes(1));
     const RunResult first_result = wait_program(first, std::chrono::minutes(2));
     ASSERT_TRUE(cut) << "job-0005 ended before it could be cut off\n" << first_result.output;

@@ -50,16 +50,17 @@ std::string SlurmCluster::start(const fs::path& folder) {
     fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                 fs::perms::others_read | fs::perms::others_exec);
     if (chown(munge.c_str(), 0, 0) != 0) return "cannot prepare " + munge.string();
-    const RunResult owner = run_program(folder, {"/bin/chown", "munge:munge", munge.string()}, std::chrono::seconds(10));
+    const RunResult owner =
+        run_program(folder, {"/bin/chown", "munge:munge", munge.string()}, std::chrono::seconds(10));
     if (owner.status != 0) return "no munge user: " + owner.output;
     const fs::path socket = munge / "munge.socket";
-    daemons_.push_back(start_program(folder, {"/usr/bin/timeout", kDaemonLifetime, "/usr/bin/setpriv",
-                                              "--reuid=munge", "--regid=munge", "--clear-groups",
-                                              "/usr/sbin/munged", "-F", "--socket=" + socket.string(),
-                                              "--pid-file=" + (munge / "munged.pid").string(),
-                                              "--log-file=" + (munge / "munged.log").string(),
-                                              "--seed-file=" + (munge / "munged.seed").string()},
-                                     folder / "munged.out"));
+    daemons_.push_back(start_program(
+        folder,
+        {"/usr/bin/timeout", kDaemonLifetime, "/usr/bin/setpriv", "--reuid=munge", "--regid=munge",
+         "--clear-groups", "/usr/sbin/munged", "-F", "--socket=" + socket.string(),
+         "--pid-file=" + (munge / "munged.pid").string(), "--log-file=" + (munge / "munged.log").string(),
+         "--seed-file=" + (munge / "munged.seed").string()},
+        folder / "munged.out"));
     if (!wait_until([&] { return fs::exists(socket); }, std::chrono::seconds(15))) {
         return "munged did not start:\n" + daemon_output();
     }
@@ -67,24 +68,35 @@ std::string SlurmCluster::start(const fs::path& folder) {
     const std::string host = host_name();
     const unsigned port = 20000 + static_cast<unsigned>(getpid()) % 20000 * 2;
     write_file(folder / "slurm.conf",
-               "ClusterName=vorpanetest\nSlurmctldHost=" + host + "\nSlurmUser=root\nSlurmdUser=root\n"
-               "SlurmctldPort=" + std::to_string(port) + "\nSlurmdPort=" + std::to_string(port + 1) + "\n"
-               "AuthType=auth/munge\nCredType=cred/munge\nAuthInfo=socket=" + socket.string() + "\n"
-               "StateSaveLocation=" + (folder / "state").string() + "\nSlurmdSpoolDir=" + (folder / "spool").string() +
-               "\nSlurmctldPidFile=" + (folder / "slurmctld.pid").string() +
-               "\nSlurmdPidFile=" + (folder / "slurmd.pid").string() +
-               "\nSlurmctldLogFile=" + (folder / "slurmctld.log").string() +
-               "\nSlurmdLogFile=" + (folder / "slurmd.log").string() + "\n"
-               "ProctrackType=proctrack/linuxproc\nTaskPlugin=task/none\nSelectType=select/cons_tres\n"
-               "SelectTypeParameters=CR_CPU\nSchedulerType=sched/builtin\nSchedulerParameters=sched_interval=1\nJobAcctGatherType=jobacct_gather/none\n"
-               "AccountingStorageType=accounting_storage/none\nMpiDefault=none\nReturnToService=2\n"
-               "NodeName=" + host + " CPUs=" + std::to_string(std::thread::hardware_concurrency()) +
-               " State=UNKNOWN\nPartitionName=main Nodes=ALL Default=YES MaxTime=INFINITE State=UP\n");
+               "ClusterName=vorpanetest\nSlurmctldHost=" + host +
+                   "\nSlurmUser=root\nSlurmdUser=root\n"
+                   "SlurmctldPort=" +
+                   std::to_string(port) + "\nSlurmdPort=" + std::to_string(port + 1) +
+                   "\n"
+                   "AuthType=auth/munge\nCredType=cred/munge\nAuthInfo=socket=" +
+                   socket.string() +
+                   "\n"
+                   "StateSaveLocation=" +
+                   (folder / "state").string() + "\nSlurmdSpoolDir=" + (folder / "spool").string() +
+                   "\nSlurmctldPidFile=" + (folder / "slurmctld.pid").string() +
+                   "\nSlurmdPidFile=" + (folder / "slurmd.pid").string() +
+                   "\nSlurmctldLogFile=" + (folder / "slurmctld.log").string() +
+                   "\nSlurmdLogFile=" + (folder / "slurmd.log").string() +
+                   "\n"
+                   "ProctrackType=proctrack/linuxproc\nTaskPlugin=task/none\nSelectType=select/cons_tres\n"
+                   "SelectTypeParameters=CR_CPU\nSchedulerType=sched/"
+                   "builtin\nSchedulerParameters=sched_interval=1\nJobAcctGatherType=jobacct_gather/none\n"
+                   "AccountingStorageType=accounting_storage/none\nMpiDefault=none\nReturnToService=2\n"
+                   "NodeName=" +
+                   host + " CPUs=" + std::to_string(std::thread::hardware_concurrency()) +
+                   " State=UNKNOWN\nPartitionName=main Nodes=ALL Default=YES MaxTime=INFINITE State=UP\n");
     const std::string conf = (folder / "slurm.conf").string();
-    daemons_.push_back(start_program(folder, {"/usr/bin/timeout", kDaemonLifetime, "/usr/sbin/slurmctld", "-D",
-                                              "-f", conf}, folder / "slurmctld.out"));
-    daemons_.push_back(start_program(folder, {"/usr/bin/timeout", kDaemonLifetime, "/usr/sbin/slurmd", "-D",
-                                              "-f", conf}, folder / "slurmd.out"));
+    daemons_.push_back(
+        start_program(folder, {"/usr/bin/timeout", kDaemonLifetime, "/usr/sbin/slurmctld", "-D", "-f", conf},
+                      folder / "slurmctld.out"));
+    daemons_.push_back(
+        start_program(folder, {"/usr/bin/timeout", kDaemonLifetime, "/usr/sbin/slurmd", "-D", "-f", conf},
+                      folder / "slurmd.out"));
     const bool idle = wait_until(
         [&] {
             const RunResult state = command(folder, {"/usr/bin/sinfo", "-h", "-o", "%T"});

@@ -12,7 +12,7 @@
 namespace vorpane::e2e {
 
 class SlurmCluster {
-public:
+  public:
     // Starts the daemons in `folder` and waits for the node to be idle; on failure returns the reason
     // with the daemons' own output, and stops whatever it started.
     std::string start(const std::filesystem::path& folder);
@@ -22,7 +22,7 @@ public:
     // Runs a Slurm command (sbatch, squeue, scontrol) against this cluster.
     RunResult command(const std::filesystem::path& folder, std::vector<std::string> argv) const;
 
-private:
+  private:
     std::string daemon_output() const;
     std::filesystem::path folder_;
     std::vector<Background> daemons_;

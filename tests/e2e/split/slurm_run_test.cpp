@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class SlurmRun : public SplitFolder {
-protected:
+  protected:
     void TearDown() override {
         cluster.stop();
         SplitFolder::TearDown();
@@ -29,26 +29,29 @@ TEST_F(SlurmRun, ARequeuedTaskResumesAndTheMergeIsExact) {
     if (!trouble.empty()) GTEST_SKIP() << "no Slurm cluster here: " << trouble;
     split_into(4, "calvorl");
 
-    const RunResult submitted = cluster.command(dir, {"/usr/bin/sbatch", "--parsable", (split / "slurm.sh").string()});
+    const RunResult submitted =
+        cluster.command(dir, {"/usr/bin/sbatch", "--parsable", (split / "slurm.sh").string()});
     ASSERT_EQ(submitted.status, 0) << submitted.output;
     const std::string job = submitted.output.substr(0, submitted.output.find_first_of(";\n"));
 
     // Task 2 is cut as soon as it lists a prime.
     const fs::path task = split / "job-0002";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (parse_prime_lines(read_file(task / "calvor.txt")).empty() && std::chrono::steady_clock::now() < deadline) {
+    while (parse_prime_lines(read_file(task / "calvor.txt")).empty() &&
+           std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     const RunResult requeued = cluster.command(dir, {"/usr/bin/scontrol", "requeue", job + "_2"});
     ASSERT_EQ(requeued.status, 0) << requeued.output;
     // Slurm holds a requeued task back for a while once it is pending again; that hold is lifted.
     const auto pending = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (cluster.command(dir, {"/usr/bin/squeue", "-h", "-j", job + "_2", "-o", "%r"}).output.find("BeginTime") ==
-               std::string::npos &&
+    while (cluster.command(dir, {"/usr/bin/squeue", "-h", "-j", job + "_2", "-o", "%r"})
+                   .output.find("BeginTime") == std::string::npos &&
            std::chrono::steady_clock::now() < pending) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    const RunResult released = cluster.command(dir, {"/usr/bin/scontrol", "update", "JobId=" + job + "_2", "StartTime=now"});
+    const RunResult released =
+        cluster.command(dir, {"/usr/bin/scontrol", "update", "JobId=" + job + "_2", "StartTime=now"});
     EXPECT_EQ(released.status, 0) << released.output;
 
     const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(3);

@@ -16,26 +16,34 @@ namespace fs = std::filesystem;
 
 struct Case {
     const char* name;
-    std::string interval;            // minimal= and maximum= lines
-    std::vector<std::string> args;   // after the program
-    std::string message;             // in the output and the log; empty: the usage text
+    std::string interval;           // minimal= and maximum= lines
+    std::vector<std::string> args;  // after the program
+    std::string message;            // in the output and the log; empty: the usage text
 };
 
 const Case kCases[] = {
     // 5, 7 and 9 are the odd candidates of [4, 10].
-    {"more_jobs_than_candidates", "minimal=4\nmaximum=10\n", {"-f", "c.ini", "-j", "4", "-o", "out"},
+    {"more_jobs_than_candidates",
+     "minimal=4\nmaximum=10\n",
+     {"-f", "c.ini", "-j", "4", "-o", "out"},
      "Too many jobs: 4 jobs for 3 odd candidates in the range"},
-    {"unknown_calculator", "", {"-f", "c.ini", "-j", "2", "-o", "out", "-c", "calvorx"},
+    {"unknown_calculator",
+     "",
+     {"-f", "c.ini", "-j", "2", "-o", "out", "-c", "calvorx"},
      "Unknown calculator 'calvorx'"},
     {"no_jobs", "", {"-f", "c.ini", "-j", "0", "-o", "out"}, "Invalid number of jobs '0'"},
     {"jobs_not_a_number", "", {"-f", "c.ini", "-j", "many", "-o", "out"}, "Invalid number of jobs 'many'"},
-    {"bad_configuration", "threads=3\n", {"-f", "c.ini", "-j", "2", "-o", "out"},
+    {"bad_configuration",
+     "threads=3\n",
+     {"-f", "c.ini", "-j", "2", "-o", "out"},
      "iThread '3' not power of 2 (1,2,4,8,...)"},
     {"missing_folder", "", {"-f", "c.ini", "-j", "2"}, ""},
     {"option_twice", "", {"-f", "c.ini", "-j", "2", "-j", "3", "-o", "out"}, ""},
 };
 
-void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SplitInput : public SplitFolder, public ::testing::WithParamInterface<Case> {};
 
@@ -49,7 +57,8 @@ TEST_P(SplitInput, IsRefusedWithItsMessage) {
     EXPECT_FALSE(fs::exists(dir / "out"));
     if (c.message.empty()) {
         EXPECT_NE(result.output.find("vorpane-split -f config_file -j jobs -o folder [-c calculator]"),
-                  std::string::npos) << result.output;
+                  std::string::npos)
+            << result.output;
     } else {
         EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
         EXPECT_NE(read_file(dir / "Vorpane.log").find(" == " + c.message), std::string::npos);
@@ -67,7 +76,8 @@ TEST_F(SplitFolder, AFolderHoldingJobsIsLeftAlone) {
         dir, {program_path("vorpane-split"), "-f", "c.ini", "-j", "5", "-o", "split", "-c", "calvorl"},
         std::chrono::minutes(1));
     EXPECT_EQ(again.status, 1);
-    EXPECT_NE(again.output.find("Folder '" + split.string() + "' already holds other jobs"), std::string::npos)
+    EXPECT_NE(again.output.find("Folder '" + split.string() + "' already holds other jobs"),
+              std::string::npos)
         << again.output;
     EXPECT_EQ(read_file(split / "jobs.txt"), list);
     EXPECT_EQ(read_file(split / "job-0001" / "job.ini"), config);
@@ -76,7 +86,8 @@ TEST_F(SplitFolder, AFolderHoldingJobsIsLeftAlone) {
 
 TEST_F(SplitFolder, MergeRefusesAFolderWithoutJobs) {
     fs::create_directories(dir / "empty");
-    const RunResult result = run_program(dir, {program_path("vorpane-merge"), "empty"}, std::chrono::minutes(1));
+    const RunResult result =
+        run_program(dir, {program_path("vorpane-merge"), "empty"}, std::chrono::minutes(1));
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.output.find("Folder 'empty' holds no jobs"), std::string::npos) << result.output;
     EXPECT_FALSE(fs::exists(dir / "empty" / "calvor.txt"));

@@ -16,9 +16,10 @@ void SplitFolder::split_into(unsigned jobs, const std::string& calculator, uint6
     split = dir / "split";
     write_file(dir / "c.ini", "threads=1\nlanguage=2\nshow=0\ncheckpoint=0\nminimal=" + std::to_string(low) +
                                   "\nmaximum=" + std::to_string(high) + "\n");
-    const RunResult result = run_program(
-        dir, {program_path("vorpane-split"), "-f", "c.ini", "-j", std::to_string(jobs), "-o", "split", "-c", calculator},
-        std::chrono::minutes(1));
+    const RunResult result = run_program(dir,
+                                         {program_path("vorpane-split"), "-f", "c.ini", "-j",
+                                          std::to_string(jobs), "-o", "split", "-c", calculator},
+                                         std::chrono::minutes(1));
     ASSERT_EQ(result.status, 0) << result.output;
 }
 

@@ -19,7 +19,7 @@ inline constexpr uint64_t kSplitLow = 1000000000000000ull;
 inline constexpr uint64_t kSplitHigh = kSplitLow + 192000;
 
 class SplitFolder : public WorkFolder {
-protected:
+  protected:
     // Writes "c.ini" (one thread, no progress lines) and splits it into `jobs` jobs in `split`.
     void split_into(unsigned jobs, const std::string& calculator, uint64_t low = kSplitLow,
                     uint64_t high = kSplitHigh);

@@ -23,7 +23,8 @@ TEST_F(TableStep, JobsShareOneTableAndMergeExactly) {
     fs::create_symlink(fs::path(VORPANE_TABLE_DATA) / "prime32.dat", split / "table" / "prime32.dat");
     for (const char* job : {"job-0001", "job-0002", "job-0003"}) {
         EXPECT_EQ(fs::read_symlink(split / job / "prime32.dat"), fs::path("../table/prime32.dat"));
-        const RunResult run = run_program(dir, {(split / "run-job.sh").string(), job}, std::chrono::minutes(5));
+        const RunResult run =
+            run_program(dir, {(split / "run-job.sh").string(), job}, std::chrono::minutes(5));
         ASSERT_EQ(run.status, 0) << job << "\n" << run.output;
     }
     EXPECT_TRUE(fs::exists(split / "table" / "table.done"));

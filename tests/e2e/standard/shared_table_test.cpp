@@ -1,9 +1,8 @@
 // shared_table_test.cpp: calvor and calvorh beside another user of their table file map it shared
 // instead of loading a private copy; either way they list exactly the primes of factor and print the
 // same load lines.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -19,7 +18,8 @@ std::string load_percentages(const std::string& output) {
     std::string percentages;
     for (std::size_t at = output.find('\r'); at != std::string::npos; at = output.find('\r', at + 1)) {
         const std::size_t end = output.find(" % ,", at);
-        if (end != std::string::npos && end - at <= 7) percentages += output.substr(at + 1, end - at - 1) + "|";
+        if (end != std::string::npos && end - at <= 7)
+            percentages += output.substr(at + 1, end - at - 1) + "|";
     }
     return percentages;
 }

@@ -1,10 +1,10 @@
 // job_cuts_test.cpp: the cuts of an interval into jobs cover it exactly, give every job a candidate,
 // and put more numbers into the jobs where each candidate costs less.
+#include "split/job_cuts.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
-
-#include "split/job_cuts.hpp"
 
 namespace vorpane::split {
 namespace {

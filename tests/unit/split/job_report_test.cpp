@@ -1,5 +1,7 @@
 // job_report_test.cpp: the merge reads a job's final pair in either language from the very texts the
 // calculators log, and takes the last record of a log.
+#include "split/job_report.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -8,7 +10,6 @@
 #include <string>
 
 #include "framework/texts.hpp"
-#include "split/job_report.hpp"
 
 namespace vorpane::split {
 namespace {
@@ -49,8 +50,8 @@ TEST(FinalMessage, ReadsBothLanguagesOfBothEndings) {
 
 TEST(FinalMessage, OtherRecordsAreNotFinal) {
     for (const std::string& text : {format(texts::kLastBreakPoint.english, "calvor.txt", kHigh, 1.0),
-                                   format(texts::kComputationErrorDivisionSaysPrime.english, kHigh, 1u),
-                                   std::string("Calculating 64bit primes OK (range")}) {
+                                    format(texts::kComputationErrorDivisionSaysPrime.english, kHigh, 1u),
+                                    std::string("Calculating 64bit primes OK (range")}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(parse_final_message(text).has_value());
     }

@@ -1,11 +1,11 @@
 // prime_lines_test.cpp: the merge takes exactly the calculators' prime lines, each prime once, highest
 // first, and never a line a cut-off left unfinished.
+#include "split/prime_lines.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "split/prime_lines.hpp"
 
 namespace vorpane::split {
 namespace {
@@ -24,14 +24,15 @@ TEST(PrimeLines, OnlyWholePrimeLinesCount) {
     order_descending_once(lines);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].prime, 18446744073709551557ull);
-    EXPECT_EQ(lines[0].text, "18446744073709551557 ,  120 ms   ( thread 1 ,  +120 ms )");  // the first listing kept
+    EXPECT_EQ(lines[0].text,
+              "18446744073709551557 ,  120 ms   ( thread 1 ,  +120 ms )");  // the first listing kept
     EXPECT_EQ(lines[1].prime, 18446744073709551533ull);
     EXPECT_EQ(lines[2].prime, 18446744073709551521ull);
 }
 
 TEST(PrimeLines, LinesThatOnlyLookAlikeAreSkipped) {
     for (const char* text : {"17 ,  1 ms   ( thread 1 ,  +1 ms ) extra", "17 , 1 ms ( thread 1 , +1 ms )",
-                                   "17 ,  1 ms   ( thread 1 ,  +1 ms", "017 ,  1 ms   ( thread 1 ,  +1 ms )"}) {
+                             "17 ,  1 ms   ( thread 1 ,  +1 ms", "017 ,  1 ms   ( thread 1 ,  +1 ms )"}) {
         SCOPED_TRACE(text);
         EXPECT_TRUE(listed_lines(text).empty());
     }
