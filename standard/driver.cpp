@@ -33,7 +33,8 @@ int run_full_memory(const FullMemoryProfile& profile) {
     tables::ensure_table_present(layout);
     // Alone, a calculator copies the table into private huge pages, the fastest walk. Beside others
     // that use the same file it maps the file shared instead: N calculators then hold one copy in the
-    // page cache, for a few per cent of single-mode speed (bench/runs/shared_table_memory.sh).
+    // page cache, in small pages: about a tenth slower to walk with four jobs on two cores
+    // (bench/runs/shared_table_memory.sh).
     const uint32_t* table = platform::join_file_users(layout.data_file).value_or(false)
                                 ? tables::map_table(layout)
                                 : load_private(layout);
