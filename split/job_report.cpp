@@ -8,7 +8,9 @@
 #include <iomanip>
 #include <sstream>
 
+#include "framework/messages.hpp"
 #include "framework/text_parsers.hpp"
+#include "framework/texts.hpp"
 #include "split/calculators.hpp"
 
 namespace vorpane::split {
@@ -27,15 +29,30 @@ bool starts_with(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
 
-// The number after `marker` in `text`, read by `format`; nothing when either is missing.
+bool ends_with(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+// The number at `at` in `text`, read by `format`; nothing when there is none.
 template <typename T>
-std::optional<T> number_after(std::string_view text, std::string_view marker, const char* format) {
-    const std::size_t at = text.find(marker);
-    if (at == std::string_view::npos) return std::nullopt;
-    const std::string rest(text.substr(at + marker.size()));
+std::optional<T> number_at(std::string_view text, std::size_t at, const char* format) {
+    if (at > text.size()) return std::nullopt;
+    const std::string rest(text.substr(at));
     T value{};
     if (std::sscanf(rest.c_str(), format, &value) != 1) return std::nullopt;
     return value;
+}
+
+// What every message of a format begins with (up to its first conversion) and ends with (after its
+// last), so the final pairs are recognised from the very texts the calculators log.
+struct FormatEnds {
+    std::string_view lead;
+    std::string_view tail;
+};
+FormatEnds ends_of(std::string_view format) {
+    const std::size_t last = format.rfind('%');
+    const std::size_t last_end = format.find_first_of("diouxXfFeEgGs", last + 1) + 1;
+    return {format.substr(0, format.find('%')), format.substr(last_end)};
 }
 
 // Whether the line is a run header, "<program>.exe (group=G, threads=T) >>> <ctime>", of a calculator.
@@ -89,21 +106,18 @@ std::optional<LogRecord> last_log_record(std::string_view log) {
 }
 
 std::optional<FinalMessage> parse_final_message(std::string_view text) {
-    const auto seconds = [&](std::string_view marker) { return number_after<double>(text, marker, "%lf"); };
-    if (starts_with(text, "Calculating 64bit primes OK (range ") ||
-        starts_with(text, "完成64位质数计算(范围")) {
-        const auto s = starts_with(text, "Calculating") ? seconds("total time usage ") : seconds("总耗时");
-        if (s) return FinalMessage{0, *s};
-    }
-    if (starts_with(text, "Calculating 64bit primes finished with ")) {
-        const auto errors = number_after<unsigned>(text, "finished with ", "%u");
-        const auto s = seconds("total time usage ");
-        if (errors && s) return FinalMessage{*errors, *s};
-    }
-    if (starts_with(text, "完成64位质数计算，发现")) {
-        const auto errors = number_after<unsigned>(text, "发现", "%u");
-        const auto s = seconds("总耗时");
-        if (errors && s) return FinalMessage{*errors, *s};
+    for (const MessagePair* pair : {&texts::kRunFinished, &texts::kRunFailedTest}) {
+        for (const std::string_view format : {pair->chinese, pair->english}) {
+            const FormatEnds ends = ends_of(format);
+            if (!starts_with(text, ends.lead) || !ends_with(text, ends.tail)) continue;
+            // The time is the last number, right before the tail; the padding of its field is blank.
+            const std::string_view body = text.substr(0, text.size() - ends.tail.size());
+            const auto seconds = number_at<double>(body, body.find_last_not_of("0123456789.") + 1, "%lf");
+            // The error count is the failed pair's first conversion.
+            const auto errors =
+                pair == &texts::kRunFailedTest ? number_at<unsigned>(text, ends.lead.size(), "%u") : 0u;
+            if (seconds && errors) return FinalMessage{*errors, *seconds};
+        }
     }
     return std::nullopt;
 }
