@@ -18,13 +18,6 @@ namespace vorpane::split {
 namespace fs = std::filesystem;
 
 namespace {
-std::string read_whole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 bool starts_with(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
@@ -55,13 +48,15 @@ FormatEnds ends_of(std::string_view format) {
     return {format.substr(0, format.find('%')), format.substr(last_end)};
 }
 
-// Whether the line is a run header, "<program>.exe (group=G, threads=T) >>> <ctime>", of a calculator.
-bool is_run_header(std::string_view line, std::optional<std::time_t>& when) {
+// Whether the line is a run header, "<program>.exe (group=G, threads=T) >>> <ctime>", of a calculator;
+// if so, the report takes its program and time.
+bool read_run_header(std::string_view line, JobReport& report) {
     const std::size_t open = line.find(" (group=");
     const std::size_t arrows = line.find(") >>> ");
     if (open == std::string_view::npos || arrows == std::string_view::npos || arrows < open) return false;
     if (find_by_program_file(line.substr(0, open)) == nullptr) return false;
-    when = parse_ctime(line.substr(arrows + 6));
+    report.program = std::string(line.substr(0, open));
+    report.first_start = parse_ctime(line.substr(arrows + 6));
     return true;
 }
 
@@ -75,6 +70,13 @@ void read_bounds(const fs::path& config, JobReport& report) {
     if (report.low > report.high) std::swap(report.low, report.high);
 }
 }  // namespace
+
+std::string read_whole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 std::vector<std::string_view> split_lines(std::string_view text) {
     std::vector<std::string_view> lines;
@@ -156,7 +158,7 @@ JobReport inspect_job(const fs::path& job) {
 
     const std::string results = read_whole(job / "calvor.txt");
     for (const std::string_view line : split_lines(results)) {
-        if (is_run_header(line, report.first_start)) {
+        if (read_run_header(line, report)) {
             report.run_header = true;
             break;
         }

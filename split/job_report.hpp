@@ -22,12 +22,16 @@ struct JobReport {
     std::optional<std::time_t> first_start;  // the first run header's time
     std::optional<std::time_t> end;          // the final record's time
     uint64_t low = 0, high = 0;              // the job's interval, from job.ini
+    std::string program;                     // the calculator's program file, from the first run header
 
     bool completed() const { return !breakpoint_left && final_message && run_header; }
 };
 
 // Reads job.ini, the log and the result file of one job folder.
 JobReport inspect_job(const std::filesystem::path& job);
+
+// A whole file's bytes; empty when it does not open.
+std::string read_whole(const std::filesystem::path& path);
 
 // The lines of a text file without their line ends (CR LF, LF or CR).
 std::vector<std::string_view> split_lines(std::string_view text);

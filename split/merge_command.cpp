@@ -8,8 +8,6 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,13 +38,6 @@ std::vector<fs::path> job_folders() {
     }
     std::sort(jobs.begin(), jobs.end());
     return jobs;
-}
-
-std::string read_whole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // Every job's primes, highest job first; a job is read, ordered and written before the next is read.
@@ -87,17 +78,6 @@ uint64_t write_merged(const std::vector<JobReport>& reports, const std::string& 
     return primes;
 }
 
-// The calculator the jobs ran, from the first run header of the first job.
-std::string program_of(const std::vector<JobReport>& reports) {
-    const std::string text = read_whole(fs::path(reports.front().name) / kResultFile);
-    for (const std::string_view line : split_lines(text)) {
-        const std::size_t open = line.find(" (group=");
-        if (open != std::string_view::npos && line.find(") >>> ") != std::string_view::npos) {
-            return std::string(line.substr(0, open));
-        }
-    }
-    return "?";
-}
 }  // namespace
 
 int run_merge(int argc, char** argv) {
@@ -130,7 +110,7 @@ int run_merge(int argc, char** argv) {
     const unsigned total = static_cast<unsigned>(reports.size());
     if (unfinished != 0) fail(split::texts::kMergeStopped, unfinished, total);
 
-    const uint64_t primes = write_merged(reports, program_of(reports));
+    const uint64_t primes = write_merged(reports, reports.front().program);
 
     double job_seconds = 0;
     std::time_t first_start = 0, last_end = 0;
