@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "framework/messages.hpp"
+#include "framework/platform/file.hpp"
 #include "framework/texts.hpp"
 
 namespace vorpane::split {
@@ -13,7 +14,8 @@ namespace vorpane::split {
 namespace fs = std::filesystem;
 
 namespace {
-void write_text(const fs::path& path, const std::string& text, bool executable = false) {
+// Scripts for the shell: bytes as given, line ends LF.
+void write_script(const fs::path& path, const std::string& text, bool executable = false) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
     out.close();
@@ -23,6 +25,14 @@ void write_text(const fs::path& path, const std::string& text, bool executable =
         fs::permissions(path, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
                         fs::perm_options::add, error);
         if (error) fail(vorpane::texts::kFailCreatingFile, path.c_str());
+    }
+}
+
+// Configuration files, in the suite's text mode like every configuration file it writes.
+void write_config(const fs::path& path, const std::string& text) {
+    platform::File out;
+    if (!out.open(path.c_str(), platform::OpenMode::create_write) || !out.write_text(text)) {
+        fail(vorpane::texts::kFailCreatingFile, path.c_str());
     }
 }
 
@@ -50,12 +60,12 @@ void write_split(const SplitPlan& plan, const Settings& settings) {
     const char* table = plan.calculator->table_file;
     if (table != nullptr) {
         make_folder(folder / kTableFolder);
-        write_text(folder / kTableFolder / "table.ini", table_config(settings));
+        write_config(folder / kTableFolder / "table.ini", table_config(settings));
     }
     for (std::size_t i = 0; i < plan.jobs.size(); ++i) {
         const fs::path job = folder / job_folder_name(i);
         make_folder(job);
-        write_text(job / kJobConfig, job_config(settings, plan.jobs[i]));
+        write_config(job / kJobConfig, job_config(settings, plan.jobs[i]));
         if (table != nullptr) {
             // Every job reads the one file in table/, built once by the table step.
             std::error_code error;
@@ -63,9 +73,9 @@ void write_split(const SplitPlan& plan, const Settings& settings) {
             if (error) fail(vorpane::texts::kFailCreatingFile, (job / table).c_str());
         }
     }
-    write_text(folder / kRunnerName, runner_script(plan), true);
-    write_text(folder / kJobList, job_list(plan));
-    write_text(folder / kSlurmScript, slurm_script(plan), true);
+    write_script(folder / kRunnerName, runner_script(plan), true);
+    write_script(folder / kJobList, job_list(plan));
+    write_script(folder / kSlurmScript, slurm_script(plan), true);
 }
 
 }  // namespace vorpane::split
