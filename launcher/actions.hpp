@@ -6,13 +6,10 @@
 #include <optional>
 
 #include "launcher/platform.hpp"
+#include "launcher/qstr.hpp"
 #include "launcher/texts.hpp"
 
 namespace vorpane::launcher {
-
-inline QString qstr(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // A two-language text as a message box shows it: one line under the other.
 inline QString both(const texts::Pair& pair) {

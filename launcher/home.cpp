@@ -4,21 +4,24 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "launcher/qstr.hpp"
 #include "launcher/user_home.hpp"
 
 namespace vorpane::launcher {
 
-bool holds_calculators(const QString& folder) {
-    const QDir bin(QDir(folder).filePath(QStringLiteral("bin")));
+bool calculators_in(const QString& folder) {
     for (auto name : kCalculators) {
         // QFileInfo follows links, so a link to a calculator counts as the calculator.
-        const QFileInfo program(
-            bin.filePath(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))));
+        const QFileInfo program(QDir(folder).filePath(qstr(name)));
         if (!program.isFile() || !program.isExecutable()) {
             return false;
         }
     }
     return true;
+}
+
+bool holds_calculators(const QString& folder) {
+    return calculators_in(QDir(folder).filePath(QStringLiteral("bin")));
 }
 
 HomeChoice choose_home(const QString& current, const QString& program_folder,

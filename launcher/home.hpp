@@ -13,6 +13,9 @@ namespace vorpane::launcher {
 inline constexpr std::array<std::string_view, 5> kCalculators{"calvor", "calvor_f", "calvorh", "calvorh_f",
                                                               "calvorl"};
 
+// Whether `folder` itself holds the five calculators (an installed bin/, or a home's bin/).
+bool calculators_in(const QString& folder);
+// Whether `folder` is a home: its bin/ holds them.
 bool holds_calculators(const QString& folder);
 
 struct HomeChoice {

@@ -2,6 +2,8 @@
 // own option, so nothing is ever joined into one string to be split again.
 #include "launcher/terminal.hpp"
 
+#include "launcher/qstr.hpp"
+
 #include <QFileInfo>
 #include <array>
 #include <string_view>
@@ -34,14 +36,10 @@ constexpr std::array<Emulator, 11> kEmulators{{
 // xterm and the scripts that start it with another encoding or class.
 constexpr std::array<std::string_view, 4> kXtermNames{"xterm", "uxterm", "lxterm", "koi8rxterm"};
 
-QString from(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 bool is_xterm(const QString& path) {
     const QString name = QFileInfo(path).fileName();
     for (auto xterm : kXtermNames) {
-        if (name == from(xterm)) {
+        if (name == qstr(xterm)) {
             return true;
         }
     }
@@ -52,13 +50,13 @@ bool is_xterm(const QString& path) {
 
 std::optional<Command> in_terminal(const Command& command, const QString& title, const TerminalLookup& lookup) {
     for (const auto& emulator : kEmulators) {
-        auto path = lookup.find(from(emulator.name));
+        auto path = lookup.find(qstr(emulator.name));
         if (!path) {
             continue;
         }
         QStringList arguments;
         if (!emulator.title_option.empty()) {
-            arguments << from(emulator.title_option) << title;
+            arguments << qstr(emulator.title_option) << title;
         }
         if (is_xterm(*path) || is_xterm(lookup.resolve(*path))) {
             if (auto face = lookup.chinese_face()) {
@@ -67,7 +65,7 @@ std::optional<Command> in_terminal(const Command& command, const QString& title,
             }
         }
         if (!emulator.run_option.empty()) {
-            arguments << from(emulator.run_option);
+            arguments << qstr(emulator.run_option);
         }
         arguments << command.program << command.arguments;
         return Command{*path, arguments, command.folder};

@@ -6,12 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "launcher/qstr.hpp"
+
 namespace vorpane::launcher {
 namespace {
-
-QString from(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // Copies every file of `from_folder` (and its subfolders) that `to_folder` lacks; the copies are the
 // user's to edit, whatever the installed files' permissions. False names `to_folder` as failed.
@@ -45,7 +43,7 @@ bool copy_missing(const QString& from_folder, const QString& to_folder) {
 // A link to each calculator; one that points nowhere (the package moved) is made again.
 bool link_missing(const QString& program_folder, const QString& bin) {
     for (auto name : kCalculators) {
-        const QString link = QDir(bin).filePath(from(name));
+        const QString link = QDir(bin).filePath(qstr(name));
         const QFileInfo existing(link);
         if (existing.isSymLink() && !existing.exists() && !QFile::remove(link)) {
             return false;
@@ -53,7 +51,7 @@ bool link_missing(const QString& program_folder, const QString& bin) {
         if (QFileInfo(link).exists()) {
             continue;  // a working link, or a program the user put there
         }
-        if (!QFile::link(QDir(program_folder).filePath(from(name)), link)) {
+        if (!QFile::link(QDir(program_folder).filePath(qstr(name)), link)) {
             return false;
         }
     }
@@ -81,11 +79,8 @@ HomeChoice make_user_home(const QString& home, const QString& program_folder) {
     if (!QFileInfo(shipped_bin).isDir()) {
         return HomeChoice{{}, share};
     }
-    for (auto name : kCalculators) {
-        const QFileInfo program(QDir(program_folder).filePath(from(name)));
-        if (!program.isFile() || !program.isExecutable()) {
-            return HomeChoice{{}, QDir::cleanPath(program_folder)};
-        }
+    if (!calculators_in(program_folder)) {
+        return HomeChoice{{}, QDir::cleanPath(program_folder)};
     }
     const QString bin = QDir(home).filePath(QStringLiteral("bin"));
     const QString backup = QDir(bin).filePath(QStringLiteral("backup"));
