@@ -11,7 +11,8 @@ inline constexpr standard::FullMemoryProfile kLargeData{
     .layout = &tables::kFactorTable,
     .run = {.program_name = "calvorh.exe",
             .breakpoint_name = "calvorh.chk",
-            .announcement = {"求64位质数(大数据量模式)...", "Calculating 64bit primes (Large data quantity mode) ..."},
+            .announcement = {"求64位质数(大数据量模式)...",
+                             "Calculating 64bit primes (Large data quantity mode) ..."},
             .initial_n = tables::kFactorTable.last_index(),
             .n_acceptable = standard::index_acceptable,
             .n_square = standard::index_square},
@@ -19,7 +20,8 @@ inline constexpr standard::FullMemoryProfile kLargeData{
 
 inline constexpr standard::LowMemoryProfile kLargeDataLowMemory{
     .layout = &tables::kFactorTable,
-    .slice_entries = standard::kWindowEntries,
+    .slice_entries = standard::kSliceEntries,
+    .window_entries = standard::kWindowEntries,
     .run = {.program_name = "calvorh_f.exe",
             .breakpoint_name = "calvorl.chk",
             .announcement = {"求64位质数(大数据量节约内存模式)...",

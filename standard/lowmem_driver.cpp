@@ -30,10 +30,11 @@ int run_low_memory(const LowMemoryProfile& profile) {
     resume_or_create();
     tables::open_table(layout, g_table_file);
     // One window per thread, taken in one block before any worker starts.
-    const uint64_t window_bytes = uint64_t{profile.slice_entries} * 4u;
+    const uint64_t window_bytes = uint64_t{profile.window_entries} * 4u;
     auto* windows = static_cast<uint32_t*>(platform::allocate_large(window_bytes * settings().threads));
     if (windows == nullptr) fail(texts::kFailLoadingFile, layout.data_file);
-    streamed_table() = {&g_table_file, layout.data_file, layout.entries, profile.slice_entries, windows};
+    streamed_table() = {&g_table_file,         layout.data_file,       layout.entries,
+                        profile.slice_entries, profile.window_entries, windows};
 
     say(Route::print, profile.run.announcement);
     open_results();

@@ -1,6 +1,6 @@
-// lowmem_worker.cpp: single and group mode over the table file, one slice at a time. A pass stops at
-// the first slice that begins above the largest divisor needed (the bound or the square root), so a
-// divisor equal to it is still tried; slices past it are not read at all.
+// lowmem_worker.cpp: single and group mode over the table file, one slice at a time, each slice read
+// window by window. A pass stops at the first window that begins above the largest divisor needed (the
+// bound or the square root), so a divisor equal to it is still tried; what lies past it is not read.
 #include "standard/lowmem_worker.hpp"
 
 #include <algorithm>
@@ -24,8 +24,8 @@ StreamedTable& streamed_table() {
 }
 
 namespace {
-// One slice of the file in the thread's window.
-struct Slice {
+// Entries of the file in the thread's window.
+struct Window {
     const uint32_t* entries;
     uint32_t count;
 };
@@ -35,15 +35,16 @@ uint32_t slice_count() {
     return (t.entries + t.slice_entries - 1) / t.slice_entries;
 }
 
-// Reads slice s into thread k's window. The positioned read is taken under the job lock, so table
-// reads and outputs of different threads never overlap. A short read ends the run.
-Slice read_slice(unsigned k, uint32_t s) {
+// Reads `count` entries from entry `first` on into thread k's window. A positioned read moves no
+// shared file position, so the threads read side by side without the job lock: taken for every
+// window, the lock made the threads copy one after the other and wait for each other far more often
+// than they divided (measured by bench/runs/whole_runs.sh). A short read ends the run, under the lock
+// like every other message of a thread.
+Window fill_window(unsigned k, uint64_t first, uint32_t count) {
     const StreamedTable& t = streamed_table();
-    const uint64_t first = uint64_t{s} * t.slice_entries;
-    const auto count = static_cast<uint32_t>(std::min<uint64_t>(t.slice_entries, t.entries - first));
-    uint32_t* window = t.windows + uint64_t{k} * t.slice_entries;
-    platform::EventLock guard(job_lock());
+    uint32_t* window = t.windows + uint64_t{k} * t.window_entries;
     if (!t.file->read_at(static_cast<int64_t>(first * 4u), window, uint64_t{count} * 4u)) {
+        platform::EventLock guard(job_lock());
         fail(vorpane::texts::kErrorReadingFile, t.name);
     }
     return {window, count};
@@ -53,10 +54,35 @@ double slice_percent(uint32_t s) {
     return (kSmallPrimeCount + static_cast<double>(s) * streamed_table().slice_entries) * percent_scale();
 }
 
-// Entries of the slice not above `largest`.
-uint32_t entries_up_to(const Slice& slice, uint32_t largest) {
-    return static_cast<uint32_t>(std::upper_bound(slice.entries, slice.entries + slice.count, largest) -
-                                 slice.entries);
+// Entries of the window not above `largest`.
+uint32_t entries_up_to(const Window& window, uint32_t largest) {
+    return static_cast<uint32_t>(std::upper_bound(window.entries, window.entries + window.count, largest) -
+                                 window.entries);
+}
+
+enum class SliceEnd {
+    before,   // the slice begins above `largest`: nothing of it was needed
+    within,   // `largest` lies in the slice: no later slice is needed
+    through,  // every entry of the slice was used
+};
+
+// Hands `use` the entries of slice s up to `largest`, one window after another, while it returns
+// true. The window fits the processor's own cache, so the divisions read what the copy just wrote
+// instead of a whole slice from memory again.
+template <typename Use>
+SliceEnd walk_slice(unsigned k, uint32_t s, uint32_t largest, Use use) {
+    const StreamedTable& t = streamed_table();
+    const uint64_t first = uint64_t{s} * t.slice_entries;
+    const uint64_t end = std::min<uint64_t>(first + t.slice_entries, t.entries);
+    for (uint64_t at = first; at < end; at += t.window_entries) {
+        const auto count = static_cast<uint32_t>(std::min<uint64_t>(t.window_entries, end - at));
+        const Window window = fill_window(k, at, count);
+        if (window.entries[0] > largest) return at == first ? SliceEnd::before : SliceEnd::within;
+        const uint32_t used = entries_up_to(window, largest);
+        if (!use(window.entries, used)) return SliceEnd::within;
+        if (used < window.count) return SliceEnd::within;
+    }
+    return SliceEnd::through;
 }
 
 using FirstDivisor = size_t (*)(uint64_t c, const uint32_t* table, size_t from, size_t to);
@@ -65,14 +91,18 @@ using FirstDivisor = size_t (*)(uint64_t c, const uint32_t* table, size_t from, 
 uint32_t first_table_divisor(unsigned k, uint64_t c, uint32_t largest, bool show_progress,
                              FirstDivisor first_divisor) {
     const uint32_t slices = slice_count();
+    uint32_t divisor = 0;
+    const auto divide = [&](const uint32_t* entries, uint32_t used) {
+        const size_t found = first_divisor(c, entries, 0, used);
+        if (found != used) divisor = entries[found];
+        return divisor == 0;
+    };
     for (uint32_t s = 0; s < slices; ++s) {
-        const Slice slice = read_slice(k, s);
-        if (slice.entries[0] > largest) return 0;
-        const uint32_t used = entries_up_to(slice, largest);
-        const size_t found = first_divisor(c, slice.entries, 0, used);
-        if (found != used) return slice.entries[found];
+        const SliceEnd end = walk_slice(k, s, largest, divide);
+        if (divisor != 0) return divisor;
+        if (end == SliceEnd::before) return 0;
         if (show_progress) print_progress(k, slice_percent(s), false);
-        if (used < slice.count) return 0;  // the next slice begins above `largest`
+        if (end == SliceEnd::within) return 0;
     }
     return 0;
 }
@@ -102,30 +132,39 @@ uint32_t reference_divisor(unsigned k, uint64_t c) {
 
 // The percentage of the gathering line only says where the group stands; every group is divided
 // from the file's first slice.
-double gathered_percent(bool full) { return (full ? kSmallPrimeCount : 0) * percent_scale(); }
+double gathered_percent(bool full) {
+    return (full ? kSmallPrimeCount : 0) * percent_scale();
+}
 
 // Divides the group by every entry of the file up to `largest`, slice by slice.
-uint32_t divide_group_by_slices(unsigned k, uint64_t* slots, uint32_t count, uint32_t largest, bool show_progress) {
+uint32_t divide_group_by_slices(unsigned k, uint64_t* slots, uint32_t count, uint32_t largest,
+                                bool show_progress) {
     const uint32_t slices = slice_count();
+    const auto divide = [&](const uint32_t* entries, uint32_t used) {
+        count = kernel::divide_group(slots, count, entries, 0, used);
+        return count > 0;
+    };
     for (uint32_t s = 0; s < slices && count > 0; ++s) {
-        const Slice slice = read_slice(k, s);
-        if (slice.entries[0] > largest) break;
-        const uint32_t used = entries_up_to(slice, largest);
-        count = kernel::divide_group(slots, count, slice.entries, 0, used);
+        const SliceEnd end = walk_slice(k, s, largest, divide);
+        if (end == SliceEnd::before) break;
         if (count > 0 && show_progress) print_progress(k, slice_percent(s), false);
-        if (used < slice.count) break;
+        if (end == SliceEnd::within) break;
     }
     return count;
 }
 
 uint32_t divide_group(unsigned k, uint64_t* slots, uint32_t count, bool, bool show_progress) {
     const uint32_t largest = integer_sqrt(largest_of(slots, count));
-    return largest > kLargestSmallPrime ? divide_group_by_slices(k, slots, count, largest, show_progress) : count;
+    return largest > kLargestSmallPrime ? divide_group_by_slices(k, slots, count, largest, show_progress)
+                                        : count;
 }
 
-constexpr DivisionSteps kSteps{lower_bound_value, first_divisor, gathered_percent, divide_group, reference_divisor};
+constexpr DivisionSteps kSteps{lower_bound_value, first_divisor, gathered_percent, divide_group,
+                               reference_divisor};
 }  // namespace
 
-void lowmem_worker_thread(void*) { run_worker(lowmem_worker_thread, kSteps); }
+void lowmem_worker_thread(void*) {
+    run_worker(lowmem_worker_thread, kSteps);
+}
 
 }  // namespace vorpane::standard

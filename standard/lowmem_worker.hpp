@@ -1,5 +1,5 @@
 // lowmem_worker.hpp: the trial-division worker of the low-memory calculators: the small primes in
-// memory, the table file read slice by slice into a window of the thread's own.
+// memory, the table file read slice by slice, each slice in pieces through a window of the thread's own.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +13,9 @@ struct StreamedTable {
     platform::File* file = nullptr;  // open for reading, shared by all threads
     const char* name = "";           // named in "Error reading file '%s'"
     uint32_t entries = 0;            // entries of the file (the small primes not included)
-    uint32_t slice_entries = 0;      // entries per slice and per window
-    uint32_t* windows = nullptr;     // slice_entries per thread
+    uint32_t slice_entries = 0;      // entries per slice: the step of the progress lines
+    uint32_t window_entries = 0;     // entries per window and so per locked read
+    uint32_t* windows = nullptr;     // window_entries per thread
 };
 
 StreamedTable& streamed_table();

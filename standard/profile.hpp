@@ -18,15 +18,19 @@ struct FullMemoryProfile {
     RunProfile run;
 };
 
-// Entries per slice of the table file, and so per thread window (32 MiB): bounds the memory of a
-// thread and the number of locked reads per pass.
-inline constexpr uint32_t kWindowEntries = 8388608;
+// Entries per slice of the table file (32 MiB): a pass shows one progress line per slice.
+inline constexpr uint32_t kSliceEntries = 8388608;
+// Entries per thread window, and so per locked read (256 KiB): small enough to stay in the core's own
+// cache between the read that fills it and the divisions that use it, large enough that the reads
+// cost little besides the copy.
+inline constexpr uint32_t kWindowEntries = 65536;
 
 // Only the small primes in memory, the table file streamed through one window per thread; "n=" values
 // are divisor bounds, the same as in calvorl, so the three calculators share "calvorl.chk".
 struct LowMemoryProfile {
     const tables::TableLayout* layout;
     uint32_t slice_entries;
+    uint32_t window_entries;
     RunProfile run;
 };
 
@@ -42,10 +46,12 @@ inline constexpr FullMemoryProfile kStandard{
 
 inline constexpr LowMemoryProfile kStandardLowMemory{
     .layout = &tables::kPrimeTable,
-    .slice_entries = kWindowEntries,
+    .slice_entries = kSliceEntries,
+    .window_entries = kWindowEntries,
     .run = {.program_name = "calvor_f.exe",
             .breakpoint_name = "calvorl.chk",
-            .announcement = {"求64位质数(标准节约内存模式)...", "Calculating 64bit primes (Standard low memory mode) ..."},
+            .announcement = {"求64位质数(标准节约内存模式)...",
+                             "Calculating 64bit primes (Standard low memory mode) ..."},
             .initial_n = kLargestPrime32,
             .n_acceptable = bound_acceptable,
             .n_square = bound_square},

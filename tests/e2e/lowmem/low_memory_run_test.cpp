@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/standard/table_run.hpp"
 
@@ -24,13 +26,56 @@ TEST_P(DefaultInterval, ListsTheSameNinetySevenPrimesAsCalvor) {
     const auto lines = prime_lines();
     ASSERT_EQ(lines.size(), 97u);
     expect_exact_run(config, lines, false);
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const PrimeLine& l) { return l.thread == 1; }), 47);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const PrimeLine& l) { return l.thread == 1; }),
+              47);
     EXPECT_FALSE(std::filesystem::exists(dir / "calvorl.chk"));
     EXPECT_NE(read_file(dir / "calvor.txt").find("\r\n" + program + ".exe (group=256, threads=2) >>> "),
               std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, DefaultInterval, ::testing::Values("calvor_f", "calvorh_f"));
+
+// A prime divides through the whole table file, so its pass shows one progress line per slice of
+// 8388608 entries, as the table's percent scale gives them, whatever size the reads take.
+constexpr uint64_t kLargestPrime64 = 18446744073709551557ull;
+
+struct ProgressCase {
+    const char* program;
+    unsigned group;
+    size_t slices;
+    const char* second;
+    const char* last;
+};
+
+class SliceProgress : public TableFolder, public ::testing::WithParamInterface<ProgressCase> {};
+
+TEST_P(SliceProgress, APrimeShowsOneLinePerSliceOfTheFile) {
+    const ProgressCase& c = GetParam();
+    configure({kLargestPrime64, kLargestPrime64, 1, c.group});
+    const RunResult result = run(c.program);
+    ASSERT_EQ(result.status, 0) << result.output;
+    ASSERT_EQ(prime_lines().size(), 1u);
+    const std::regex line("\r *([0-9.]+) % ,  [0-9]+ ms   \\( thread 1 ,  \\+[0-9]+ ms \\)");
+    std::vector<std::string> percents;
+    for (auto it = std::sregex_iterator(result.output.begin(), result.output.end(), line);
+         it != std::sregex_iterator(); ++it) {
+        percents.push_back((*it)[1]);
+    }
+    ASSERT_EQ(percents.size(), c.slices) << result.output;
+    EXPECT_EQ(percents[0], "0.00");
+    EXPECT_EQ(percents[1], c.second);
+    EXPECT_EQ(percents.back(), c.last);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, SliceProgress,
+                         ::testing::Values(ProgressCase{"calvor_f", 1, 25, "4.13", "99.04"},
+                                           ProgressCase{"calvor_f", 4, 25, "4.13", "99.04"},
+                                           ProgressCase{"calvorh_f", 1, 52, "1.95", "99.29"},
+                                           ProgressCase{"calvorh_f", 4, 52, "1.95", "99.29"}),
+                         [](const auto& test) {
+                             return std::string(test.param.program) + "_group" +
+                                    std::to_string(test.param.group);
+                         });
 
 // In single mode a prime near 2^64 reads the whole table file, so those intervals stay narrow.
 const IntervalCase kIntervals[] = {
@@ -46,10 +91,13 @@ const IntervalCase kIntervals[] = {
 
 class Interval : public IntervalRun {};
 
-TEST_P(Interval, ListsExactlyItsPrimes) { run_and_check(); }
+TEST_P(Interval, ListsExactlyItsPrimes) {
+    run_and_check();
+}
 
 INSTANTIATE_TEST_SUITE_P(Programs, Interval,
-                         ::testing::Combine(::testing::Values("calvor_f", "calvorh_f"), ::testing::ValuesIn(kIntervals)),
+                         ::testing::Combine(::testing::Values("calvor_f", "calvorh_f"),
+                                            ::testing::ValuesIn(kIntervals)),
                          interval_run_name);
 
 }  // namespace
