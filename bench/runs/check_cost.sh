@@ -24,7 +24,7 @@ check_seconds() {  # name minimal maximum mode -> seconds of the check
 printf '%-10s %-8s %-6s %10s %10s %10s %8s\n' calculator interval group wall_s cpu_s check_s share
 row() {  # calculator interval-name minimal maximum group
   local wall user sys check mode=$5
-  read -r wall user sys < <(run_config "$build" "$1" "$(interval_config "$5" "$3" "$4")")
+  read -r wall user sys _ < <(run_config "$build" "$1" "$(interval_config "$5" "$3" "$4")")
   [ "$5" -gt 1 ] || mode=single
   check=$(check_seconds "$2" "$3" "$4" "$mode")
   printf '%-10s %-8s %-6s %10.2f %10.2f %10.4f %7.3f%%\n' "$1" "$2" "$5" "$wall" "$(echo "$user + $sys" | bc -l)" \

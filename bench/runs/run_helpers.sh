@@ -1,9 +1,9 @@
 # run_helpers.sh: what the whole-run benchmarks share, sourced with $root set to the checkout:
 # timing a command, configurations, the table files of a build, and one timed run in a scratch folder.
 
-seconds() {  # "wall user system" seconds of "$@", run in the current folder
+seconds() {  # "wall user system" seconds and peak resident KiB of "$@", run in the current folder
   local times; times=$(mktemp)
-  /usr/bin/time -o "$times" -f '%e %U %S' "$@" >/dev/null 2>&1
+  /usr/bin/time -o "$times" -f '%e %U %S %M' "$@" >/dev/null 2>&1
   cat "$times"; rm -f "$times"
 }
 
@@ -35,7 +35,7 @@ prepare_tables() {  # build: makes sure table-data holds both files, timing thei
   done
 }
 
-run_config() {  # build calculator configuration-text -> "wall user system" seconds
+run_config() {  # build calculator configuration-text -> "wall user system" seconds, peak resident KiB
   local build=$1 calc=$2 work table
   work=$(mktemp -d)
   printf '%s\n' "$3" > "$work/b.ini"

@@ -2,21 +2,28 @@
 # Whole-run benchmark: the default interval by each calculator, with the kernels the CPU supports
 # (build-bench/) against the portable reference build (build-portable/), threads=2, in single mode and in
 # group mode (group=64 and 256), plus the table job and the primesieve CLI as the outside anchor.
-# Prints seconds per run and the ratio portable / fast. Usage:
+# Prints seconds per run and the ratio portable / fast, then the runs that have a target of their own
+# (single mode of the low-memory calculators against their in-memory twins, calvorl single mode, a
+# fresh table job) with the target beside each figure. Usage:
 #   bench/runs/whole_runs.sh [calculator ...]      (default: calvorl calvor calvorh calvor_f calvorh_f)
+#   bench/runs/whole_runs.sh --targets             (only the runs with targets, fast build only)
 # FAST_KERNEL=avx2 measures a build without the AVX-512 variants (build-bench-avx2/) as the fast one.
 # Table files are built once per build into its table-data/ folder and reused (their first build is
 # timed as the table job).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
+targets_only=false
+if [ "${1:-}" = --targets ]; then targets_only=true; shift; fi
 calculators=("${@:-calvorl calvor calvorh calvor_f calvorh_f}")
 [ $# -gt 0 ] || calculators=(calvorl calvor calvorh calvor_f calvorh_f)
 
 fast_kernel=${FAST_KERNEL:-auto}
 fast_build=build-bench; [ "$fast_kernel" = auto ] || fast_build=build-bench-$fast_kernel
+builds=("$fast_build" build-portable)
+! $targets_only || builds=("$fast_build")
 
-for build in "$fast_build" build-portable; do
+for build in "${builds[@]}"; do
   kernel=$fast_kernel; [ "$build" = build-portable ] && kernel=portable
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORPANE_KERNEL=$kernel \
     -DVORPANE_BUILD_LAUNCHER=OFF -DVORPANE_BUILD_TESTS=OFF >/dev/null
@@ -30,20 +37,53 @@ run_once() {  # build calculator group -> seconds
   run_config "$1" "$2" "$(default_config "$3")"
 }
 
-for build in "$fast_build" build-portable; do prepare_tables "$build"; done
+for build in "${builds[@]}"; do prepare_tables "$build"; done
 
-if command -v primesieve >/dev/null; then
+if ! $targets_only && command -v primesieve >/dev/null; then
   s=$(seconds primesieve 18446744073709547520 18446744073709551615 --threads=2 --print)
   echo "primesieve CLI, default interval, 2 threads: ${s%% *} s"
 fi
 
 # sys_share: the fast run's system time (mostly reading the table file) as a share of its CPU time.
-printf '%-10s %-6s %10s %10s %8s %10s\n' calculator group fast_s portable_s ratio sys_share
-for calc in "${calculators[@]}"; do
+$targets_only || printf '%-10s %-6s %10s %10s %8s %10s\n' calculator group fast_s portable_s ratio sys_share
+$targets_only || for calc in "${calculators[@]}"; do
   for group in 1 64 256; do
-    read -r fast fast_user fast_sys < <(run_once "$fast_build" "$calc" "$group")
+    read -r fast fast_user fast_sys _ < <(run_once "$fast_build" "$calc" "$group")
     read -r slow _ _ < <(run_once build-portable "$calc" "$group")
     printf '%-10s %-6s %10.2f %10.2f %8.1f %9.0f%%\n' "$calc" "$group" "$fast" "$slow" \
       "$(echo "$slow / $fast" | bc -l)" "$(echo "100 * $fast_sys / ($fast_user + $fast_sys + 0.001)" | bc -l)"
   done
+done
+
+# Targets, fast build only: the calculators with their table in the page cache, the table jobs in a
+# fresh folder (a calculator started on a tiny interval builds its table first), each file compared
+# with the one the build already holds.
+echo
+printf '%-34s %10s %12s  %s\n' run figure resident target
+single() {  # calculator -> "wall resident-KiB" of a single-mode default run
+  local wall user sys resident
+  read -r wall user sys resident < <(run_once "$fast_build" "$1" 1)
+  echo "$wall $resident"
+}
+target_row() {  # what figure resident target
+  printf '%-34s %10s %12s  %s\n' "$1" "$2" "$3" "$4"
+}
+for pair in "calvor calvor_f" "calvorh calvorh_f"; do
+  set -- $pair
+  read -r whole whole_kib < <(single "$1")
+  read -r low low_kib < <(single "$2")
+  target_row "$1 single, default interval" "$whole s" "$((whole_kib / 1024)) MiB" "(the floor for $2)"
+  target_row "$2 single, default interval" "$low s" "$((low_kib / 1024)) MiB" \
+    "<= $(echo "1.3 * $whole" | bc -l | xargs printf '%.2f') s (1.3 x $1), <= 140 MB"
+done
+read -r small small_kib < <(single calvorl)
+target_row "calvorl single, default interval" "$small s" "$((small_kib / 1024)) MiB" "<= 5.3 s (half of 10.6 s)"
+for pair in "calvor prime32.dat 11" "calvorh prim32h.dat 2"; do
+  set -- $pair
+  work=$(mktemp -d)
+  printf 'threads=2\nshow=0\nminimal=3\nmaximum=3\n' > "$work/t.ini"
+  read -r wall _ _ _ < <(cd "$work" && seconds "$root/$fast_build/home/bin/$1" -f t.ini)
+  cmp -s "$work/$2" "$root/$fast_build/table-data/$2" && same=identical || same=DIFFERENT
+  rm -rf "$work"
+  target_row "table job $2 (by $1)" "$wall s" "" "<= $3 s, bytes $same"
 done
