@@ -47,7 +47,7 @@ bool holds_jobs(const fs::path& folder) {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind("job-", 0) == 0 || name == kJobList || name == kSlurmScript || name == kRunnerName) {
+        if (is_job_folder_name(name) || name == kJobList || name == kSlurmScript || name == kRunnerName) {
             return true;
         }
     }

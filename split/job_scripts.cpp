@@ -11,6 +11,10 @@ std::string job_folder_name(std::size_t index) {
     return name;
 }
 
+bool is_job_folder_name(const std::string& name) {
+    return name.rfind("job-", 0) == 0;
+}
+
 std::string shell_quoted(const std::string& text) {
     std::string quoted = "'";
     for (const char c : text) {

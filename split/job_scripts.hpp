@@ -29,6 +29,8 @@ inline constexpr const char* kJobConfig = "job.ini";
 
 // "job-0001" for index 0.
 std::string job_folder_name(std::size_t index);
+// Whether a folder's name is that of a job.
+bool is_job_folder_name(const std::string& name);
 
 // A word the shell takes as it is, whatever it holds.
 std::string shell_quoted(const std::string& text);

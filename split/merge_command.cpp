@@ -19,6 +19,7 @@
 #include "framework/settings.hpp"
 #include "framework/texts.hpp"
 #include "split/job_report.hpp"
+#include "split/job_scripts.hpp"
 #include "split/prime_lines.hpp"
 #include "split/texts.hpp"
 
@@ -34,7 +35,7 @@ std::vector<fs::path> job_folders() {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(".", error)) {
         const std::string name = entry.path().filename().string();
-        if (entry.is_directory() && name.rfind("job-", 0) == 0) jobs.push_back(entry.path().filename());
+        if (entry.is_directory() && is_job_folder_name(name)) jobs.push_back(entry.path().filename());
     }
     std::sort(jobs.begin(), jobs.end());
     return jobs;

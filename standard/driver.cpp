@@ -1,12 +1,9 @@
 // driver.cpp: the full-memory run: the table in memory, range, resume, announcement, result file,
 // workers, final message.
-#include <algorithm>
-
 #include "framework/messages.hpp"
 #include "framework/platform/file_users.hpp"
 #include "framework/platform/large_memory.hpp"
 #include "framework/run.hpp"
-#include "framework/small_primes.hpp"
 #include "standard/calculators.hpp"
 #include "standard/divisor_table.hpp"
 #include "standard/texts.hpp"
@@ -21,9 +18,7 @@ namespace {
 const uint32_t* load_private(const tables::TableLayout& layout) {
     auto* table = static_cast<uint32_t*>(platform::allocate_large(uint64_t{layout.memory_entries()} * 4u));
     if (table == nullptr) return nullptr;
-    const SmallPrimeTable& small = small_primes();
-    std::copy(small.begin(), small.begin() + kSmallPrimeCount, table);
-    tables::load_table(layout, table);
+    tables::load_table(layout, table);  // the small primes in front as well
     return table;
 }
 }  // namespace

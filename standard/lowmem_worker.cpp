@@ -38,8 +38,8 @@ uint32_t slice_count() {
 // Reads `count` entries from entry `first` on into thread k's window. A positioned read moves no
 // shared file position, so the threads read side by side without the job lock: taken for every
 // window, the lock made the threads copy one after the other and wait for each other far more often
-// than they divided (measured by bench/runs/whole_runs.sh). A short read ends the run, under the lock
-// like every other message of a thread.
+// than they divided (calvor_f single mode on the default interval: 14 s with the lock, 7 s without).
+// A short read ends the run, under the lock like every other message of a thread.
 Window fill_window(unsigned k, uint64_t first, uint32_t count) {
     const StreamedTable& t = streamed_table();
     uint32_t* window = t.windows + uint64_t{k} * t.window_entries;
@@ -79,8 +79,7 @@ SliceEnd walk_slice(unsigned k, uint32_t s, uint32_t largest, Use use) {
         const Window window = fill_window(k, at, count);
         if (window.entries[0] > largest) return at == first ? SliceEnd::before : SliceEnd::within;
         const uint32_t used = entries_up_to(window, largest);
-        if (!use(window.entries, used)) return SliceEnd::within;
-        if (used < window.count) return SliceEnd::within;
+        if (!use(window.entries, used) || used < window.count) return SliceEnd::within;
     }
     return SliceEnd::through;
 }

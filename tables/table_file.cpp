@@ -13,8 +13,6 @@
 namespace vorpane::tables {
 
 namespace {
-constexpr size_t kLoadChunkBytes = 33554432;  // 32 MiB: one progress line each
-
 bool last_entry_ok(platform::File& file, int64_t length) {
     uint32_t last = 0;
     return length >= 4 && file.read_at(length - 4, &last, sizeof last) && last == kLargestPrime32;
@@ -54,6 +52,11 @@ void ensure_table_present(const TableLayout& layout) {
     build_table(layout);
 }
 
+void print_load_progress(size_t entries_in_memory, uint32_t started) {
+    print_format("%c%5.2f %% ,  %u ms", 13, static_cast<double>(entries_in_memory) * percent_scale(),
+                 platform::tick_ms() - started);
+}
+
 void load_table(const TableLayout& layout, uint32_t* table) {
     const uint32_t started = platform::tick_ms();
     platform::File file;
@@ -68,8 +71,7 @@ void load_table(const TableLayout& layout, uint32_t* table) {
         in_memory += got / 4;
         if (got != chunk) break;
         left -= chunk;
-        print_format("%c%5.2f %% ,  %u ms", 13, static_cast<double>(in_memory) * percent_scale(),
-                     platform::tick_ms() - started);
+        print_load_progress(in_memory, started);
     }
     file.close();
     if (in_memory != layout.memory_entries() || table[layout.last_index()] != kLargestPrime32) {

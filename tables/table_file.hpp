@@ -3,6 +3,7 @@
 // primes, and opening it for streaming.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "framework/platform/file.hpp"
@@ -25,6 +26,11 @@ void build_table(const TableLayout& layout);
 // Presence check of the 64-bit drivers: when the file does not open, logs and prints the "not found"
 // pair of the variant and runs the table job.
 void ensure_table_present(const TableLayout& layout);
+
+// A table comes into memory 32 MiB at a time, whether read or mapped and walked, with a progress line
+// after each chunk: `entries_in_memory` counts the small primes too; `started` is the load's first tick.
+inline constexpr std::size_t kLoadChunkBytes = 33554432;
+void print_load_progress(std::size_t entries_in_memory, uint32_t started);
 
 // Loads the whole file into `table` after the small primes (table[0 .. 6540] are the small primes;
 // table must hold layout.memory_entries() entries), with the announcement, a progress line per

@@ -1,5 +1,5 @@
 // table_map.cpp: the table file mapped behind the small primes. The walk reads one word per page of
-// each 32 MiB chunk, the chunk a loaded table reports, so the progress lines mean the same.
+// each chunk a loaded table reports, so the progress lines mean the same.
 #include "tables/table_map.hpp"
 
 #include <cstring>
@@ -8,7 +8,6 @@
 #include "framework/platform/file.hpp"
 #include "framework/platform/shared_file_map.hpp"
 #include "framework/platform/tick.hpp"
-#include "framework/settings.hpp"
 #include "framework/small_primes.hpp"
 #include "tables/table_file.hpp"
 #include "tables/texts.hpp"
@@ -16,8 +15,7 @@
 namespace vorpane::tables {
 
 namespace {
-constexpr size_t kWalkChunkBytes = 33554432;  // 32 MiB, as load_table reads
-constexpr size_t kPageWords = 1024;           // one read per 4 KiB page faults the page in
+constexpr size_t kPageWords = 1024;  // one read per 4 KiB page faults the page in
 }  // namespace
 
 const uint32_t* map_table(const TableLayout& layout) {
@@ -36,14 +34,13 @@ const uint32_t* map_table(const TableLayout& layout) {
     size_t in_memory = kSmallPrimeCount;
     size_t left = layout.bytes();
     while (left > 0) {
-        const size_t chunk = left < kWalkChunkBytes ? left : kWalkChunkBytes;
+        const size_t chunk = left < kLoadChunkBytes ? left : kLoadChunkBytes;
         const size_t words = chunk / 4;
         for (size_t i = 0; i < words; i += kPageWords) sum += walk[i];
         walk += words;
         in_memory += words;
         left -= chunk;
-        print_format("%c%5.2f %% ,  %u ms", 13, static_cast<double>(in_memory) * percent_scale(),
-                     platform::tick_ms() - started);
+        print_load_progress(in_memory, started);
     }
     static_cast<void>(sum);
     if (table[layout.last_index()] != kLargestPrime32) fail(texts::kFailLoading, layout.data_file);

@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "framework/settings.hpp"
-#include "framework/small_primes.hpp"
 #include "framework/startup.hpp"
 #include "tables/job_hooks.hpp"
 #include "tables/table_file.hpp"
@@ -38,7 +36,6 @@ int main(int argc, char** argv) {
     if (const char* records = std::getenv("VORPANE_TABLE_POOL_RECORDS")) {
         vorpane::tables::set_pool_records(static_cast<uint32_t>(std::strtoul(records, nullptr, 10)));
     }
-    vorpane::percent_scale() = 100.0 / vorpane::kLargestPrime32;
-    vorpane::tables::run_table_job(prime ? vorpane::tables::kPrimeTable : vorpane::tables::kFactorTable);
+    vorpane::tables::build_table(prime ? vorpane::tables::kPrimeTable : vorpane::tables::kFactorTable);
     return 0;
 }
