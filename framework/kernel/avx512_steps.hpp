@@ -109,6 +109,32 @@ struct Avx512Steps : Test {
     static bool any_zero(Lanes v) { return _mm512_testn_epi32_mask(v, v) != 0; }
     static bool any_at_most(Lanes v, uint32_t bound) { return _mm512_cmple_epu32_mask(v, splat(bound)) != 0; }
 
+    // Single mode's wide turns (wide_turns.hpp) on 8 doubles per register.
+    struct Wide {
+        using Doubles = __m512d;
+        static constexpr uint32_t kWidth = 8;
+        static Doubles splat(double v) { return _mm512_set1_pd(v); }
+        static Doubles load(const double* p) { return _mm512_load_pd(p); }
+        // Left to itself the compiler folds the place's load into its three users; one load into a
+        // register made the walk 1.6 times faster here.
+        static Doubles in_register(Doubles v) {
+            __asm__("" : "+v"(v));
+            return v;
+        }
+        static Doubles add(Doubles a, Doubles b) { return _mm512_add_pd(a, b); }
+        static Doubles mul(Doubles a, Doubles b) { return _mm512_mul_pd(a, b); }
+        static Doubles fmadd(Doubles a, Doubles b, Doubles c) { return _mm512_fmadd_pd(a, b, c); }
+        static Doubles fnmadd(Doubles a, Doubles b, Doubles c) { return _mm512_fnmadd_pd(a, b, c); }
+        static Doubles round(Doubles v) {
+            return _mm512_roundscale_pd(v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+        }
+        // The one of a and b nearer 0, without its sign (vrangepd: least magnitude, sign cleared).
+        static Doubles least_magnitude(Doubles a, Doubles b) { return _mm512_range_pd(a, b, 0b1010); }
+        static bool any_zero(Doubles v) {
+            return _mm512_cmp_pd_mask(v, _mm512_setzero_pd(), _CMP_EQ_OQ) != 0;
+        }
+    };
+
     // The odd mode's step: whether a divisor of the turn at `base` divides.
     static bool meets_turn(uint32_t base, const Candidate& k) {
         __mmask8 miss = 0xFF;

@@ -1,9 +1,10 @@
 // block_driver.hpp: the walk over divisor blocks shared by the vector variants. A variant supplies
 // `Ops` (how one block of lanes meets one candidate, and how the four blocks of a single-mode step or
-// the blocks of one odd turn meet it at once, and how a group-mode step meets a group by offsets); the
-// walk keeps the cheap case cheap (no lane divides) and hands every block in which some lane divides to
-// the reference, which then decides it in reference order, so first divisors and the slot order after
-// compaction are exactly the reference's.
+// the blocks of one odd turn meet it at once, how a group-mode step meets a group by offsets, and its
+// lanes of doubles for single mode's wide odd turns, wide_turns.hpp); the walk keeps the cheap case
+// cheap (no lane divides) and hands every block in which some lane divides to the reference, which
+// then decides it in reference order, so first divisors and the slot order after compaction are
+// exactly the reference's.
 //
 // Included only by the vector files, each under its own -m flags: everything here has internal
 // linkage and no standard-library template is used, so no AVX-512 copy of anything leaks to the linker.
@@ -16,6 +17,7 @@
 #include "framework/kernel/montgomery.hpp"
 #include "framework/kernel/portable.hpp"
 #include "framework/kernel/variants.hpp"
+#include "framework/kernel/wide_turns.hpp"
 
 namespace vorpane::kernel {
 namespace {
@@ -199,8 +201,9 @@ inline uint64_t first_turn(uint32_t from) {
     return w == 0 ? kTurn : w;
 }
 
+// Single mode's odd divisors by turns of 210.
 template <class Ops>
-uint32_t first_odd_divisor_turns(uint64_t c, uint32_t from, uint32_t to) {
+uint32_t first_odd_divisor_narrow(uint64_t c, uint32_t from, uint32_t to) {
     if (c <= kSmallCandidate || from > to) return portable::first_odd_divisor(c, from, to);
     uint64_t w = first_turn(from);
     if (w - 1 >= to) return portable::first_odd_divisor(c, from, to);
@@ -218,6 +221,57 @@ uint32_t first_odd_divisor_turns(uint64_t c, uint32_t from, uint32_t to) {
     }
     if (w + 1 > to) return 0;
     return portable::first_odd_divisor(c, static_cast<uint32_t>(w + 1), to);
+}
+
+// Whether a divisor of the wide turn divides (wide_turns.hpp), on the variant's double lanes
+// `Ops::Wide`: four registers per step, each keeping the least |x - q d| of its lanes.
+template <class Ops>
+bool meets_wide_turn(const WideTurn& turn) {
+    using W = typename Ops::Wide;
+    using V = typename W::Doubles;
+    constexpr uint32_t kStep = 4 * W::kWidth;
+    static_assert(kWidePlaceCount % kStep == 0);
+    const V base = W::splat(turn.base);
+    const V low = W::splat(turn.low);
+    const V high_low = W::splat(turn.high_low);
+    const V high_high = W::splat(turn.high_high);
+    const V inverse = W::splat(turn.inverse);
+    const V inverse_square = W::splat(turn.inverse_square);
+    V least[4];
+    for (uint32_t k = 0; k < 4; ++k) least[k] = W::splat(1.0);
+    for (uint32_t i = 0; i < kWidePlaceCount; i += kStep) {
+        for (uint32_t k = 0; k < 4; ++k) {
+            const uint32_t j = i + k * W::kWidth;
+            const V r = W::in_register(W::load(kWidePlaces.residue + j));
+            const V x = W::fmadd(high_high, W::load(kWidePlaces.square + j), W::fnmadd(high_low, r, low));
+            const V q = W::round(W::mul(x, W::fnmadd(r, inverse_square, inverse)));
+            least[k] = W::least_magnitude(least[k], W::fnmadd(q, W::add(base, r), x));
+        }
+    }
+    return W::any_zero(W::least_magnitude(W::least_magnitude(least[0], least[1]),
+                                          W::least_magnitude(least[2], least[3])));
+}
+
+// Single mode's odd divisors: wide turns wherever a whole one fits from 2^26 on, turns of 210 before,
+// after and inside a wide turn that holds a divisor.
+template <class Ops>
+uint32_t first_odd_divisor_turns(uint64_t c, uint32_t from, uint32_t to) {
+    if (c <= kSmallCandidate || from > to) return portable::first_odd_divisor(c, from, to);
+    uint64_t w = first_wide_turn(from);
+    if (w + kWideTurn - 1 > to) return first_odd_divisor_narrow<Ops>(c, from, to);
+    if (from < w) {
+        const uint32_t r = first_odd_divisor_narrow<Ops>(c, from, static_cast<uint32_t>(w - 1));
+        if (r != 0) return r;
+    }
+    for (; w + kWideTurn - 1 <= to; w += kWideTurn) {
+        if (meets_wide_turn<Ops>(wide_turn(c, w))) {
+            const uint32_t r = first_odd_divisor_narrow<Ops>(c, static_cast<uint32_t>(w + 1),
+                                                             static_cast<uint32_t>(w + kWideTurn - 1));
+            if (r != 0) return r;
+        }
+    }
+    if (w + 1 > to) return 0;
+    return first_odd_divisor_narrow<Ops>(c, static_cast<uint32_t>(w + 1), to);
 }
 
 // The divide-free walk of the odd mode's group over the turns from w while a whole turn fits below

@@ -158,6 +158,34 @@ struct Ops {
         return _mm256_testz_si256(at_most, at_most) == 0;
     }
 
+    // Single mode's wide turns (wide_turns.hpp) on 4 doubles per register.
+    struct Wide {
+        using Doubles = __m256d;
+        static constexpr uint32_t kWidth = 4;
+        static Doubles splat(double v) { return _mm256_set1_pd(v); }
+        static Doubles load(const double* p) { return _mm256_load_pd(p); }
+        // As in the AVX-512 walk: one load of the place into a register, not three folded ones.
+        static Doubles in_register(Doubles v) {
+            __asm__("" : "+v"(v));
+            return v;
+        }
+        static Doubles add(Doubles a, Doubles b) { return _mm256_add_pd(a, b); }
+        static Doubles mul(Doubles a, Doubles b) { return _mm256_mul_pd(a, b); }
+        static Doubles fmadd(Doubles a, Doubles b, Doubles c) { return _mm256_fmadd_pd(a, b, c); }
+        static Doubles fnmadd(Doubles a, Doubles b, Doubles c) { return _mm256_fnmadd_pd(a, b, c); }
+        static Doubles round(Doubles v) {
+            return _mm256_round_pd(v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+        }
+        // The one of a and b nearer 0, without its sign.
+        static Doubles least_magnitude(Doubles a, Doubles b) {
+            const __m256d sign = _mm256_set1_pd(-0.0);
+            return _mm256_min_pd(_mm256_andnot_pd(sign, a), _mm256_andnot_pd(sign, b));
+        }
+        static bool any_zero(Doubles v) {
+            return _mm256_movemask_pd(_mm256_cmp_pd(v, _mm256_setzero_pd(), _CMP_EQ_OQ)) != 0;
+        }
+    };
+
     // The odd mode's step: whether a divisor of the turn at `base` divides.
     static bool meets_turn(uint32_t base, const Candidate& k) {
         __m256i hit = _mm256_setzero_si256();

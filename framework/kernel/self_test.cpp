@@ -1,13 +1,14 @@
 // self_test.cpp: the cases of the start-up self-test, each answered by the variant under test and by the
 // portable reference. Factors sit at every lane of the 8- and 16-lane blocks, of the four-block steps
-// and of the turns of 210, in ranges that start and end mid-block, in groups of every size the walks
-// treat differently, so a variant that misses one lane, one step edge or one tail fails.
+// and of the turns of 210 and 30030, in ranges that start and end mid-block, in groups of every size
+// the walks treat differently, so a variant that misses one lane, one step edge or one tail fails.
 #include "framework/kernel/self_test.hpp"
 
 #include <cstddef>
 #include <cstdint>
 
 #include "framework/kernel/portable.hpp"
+#include "framework/kernel/wide_turns.hpp"
 
 namespace vorpane::kernel {
 namespace {
@@ -27,12 +28,18 @@ constexpr size_t kEntries = 512;  // 108 + 216 + 100 are used
 constexpr size_t kSweepSkip = 3;
 constexpr size_t kSweepSpan = 85;
 
-// calvorl's odd divisors come in turns of 210 (block_driver.hpp): 48 places per turn prime to 210.
+// calvorl's odd divisors come in turns of 210 (block_driver.hpp): 48 places per turn prime to 210;
+// from 2^26 on in wide turns of 30030 (wide_turns.hpp).
 constexpr uint32_t kTurn = 210;
 constexpr uint32_t kPlaces = 48;
 // The place primes lie in whole turns at least this many turns below 2^32, so every case's range of
 // a few turns around them stays below 2^32.
 constexpr uint32_t kPlaceTurnsBelowTop = 4;
+
+// Single mode's wide turns (wide_turns.hpp) step by four registers of up to 8 places: the first and
+// the last kWideLaneCases places of a turn put a factor in every lane of the first and the last step.
+constexpr uint32_t kWideLaneCases = 32;
+constexpr uint32_t kWideCases = 2 * kWideLaneCases;
 
 // Groups up to kPreparedSlots + 1 (block_driver.hpp): the first size that is neither prepared once
 // nor stepped by offsets.
@@ -86,7 +93,22 @@ struct Cases {
     uint32_t place_primes[kPlaces];  // for each place, the largest prime there in a low enough turn
     uint32_t sorted_place_primes[kPlaces];
     uint32_t band_odd;  // a prime of the band, mid-turn, in a turn above 65535
+    uint32_t wide_base;                     // the lowest wide turn
+    uint32_t wide_primes[kWideCases];       // a prime at each lane place, in the first turn that has one
+    uint64_t wide_cofactors[kWideCases];    // 65537 times the prime that puts the product nearest 2^64
 };
+
+// The wide cases' place indices: the first and the last kWideLaneCases of a turn.
+uint32_t wide_place(uint32_t i) { return i < kWideLaneCases ? i : kWidePlaceCount - kWideCases + i; }
+
+// The largest prime q >= 65537 with 65537 * p * q below 2^64, times 65537: the candidate is then as
+// large as the wide turns' bounds allow, and free of factors below 65536.
+uint64_t near_top_cofactor(uint32_t p) {
+    auto q = static_cast<uint32_t>(UINT64_MAX / p / 65537);
+    if (q % 2 == 0) --q;
+    while (!is_prime(q)) q -= 2;
+    return uint64_t{65537} * q;
+}
 
 Cases build() {
     Cases k{};
@@ -123,6 +145,15 @@ Cases build() {
             k.sorted_place_primes[j] = k.sorted_place_primes[j - 1];
         }
         k.sorted_place_primes[j] = k.place_primes[i];
+    }
+
+    k.wide_base = static_cast<uint32_t>(first_wide_turn(1));
+    for (uint32_t i = 0; i < kWideCases; ++i) {
+        const auto r = static_cast<uint32_t>(kWidePlaces.residue[wide_place(i)]);
+        uint32_t w = k.wide_base;
+        while (!is_prime(w + r)) w += kWideTurn;
+        k.wide_primes[i] = w + r;
+        k.wide_cofactors[i] = near_top_cofactor(w + r);
     }
     return k;
 }
@@ -335,6 +366,17 @@ void odd_cases(Check& check, const Cases& k) {
         {band, k.band_odd + 2, k.band_odd},                             // an empty range
     };
     for (const Named& c : named) check.odd(c.c, c.from, c.to);
+
+    // The wide turns: a factor at every lane of a first and a last step, times a cofactor that puts
+    // the candidate near 2^64, over the factor's turn with a head of two turns of 210 and a tail of
+    // two odd numbers; every eighth case from a whole wide turn further down, where it is not the lowest.
+    for (uint32_t i = 0; i < kWideCases; ++i) {
+        const uint32_t p = k.wide_primes[i];
+        const uint32_t w = p - (p - k.wide_base) % kWideTurn;
+        const uint32_t from = i % 8 == 0 && w > k.wide_base ? w - kWideTurn + 1 : w - 2 * kTurn + 1;
+        check.odd(p * k.wide_cofactors[i], from, w + kWideTurn + 3);
+    }
+    check.odd(kPrime64, k.wide_base + 1, k.wide_base + 2 * kWideTurn + 3);  // no divisor
 
     // Products of 65537 with place primes: about 2^48, spread near 2^28, so the turns near 2^32 are
     // stepped by offsets; 17 of them in a scrambled order over six turns that hold some of their

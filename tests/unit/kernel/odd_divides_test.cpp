@@ -79,6 +79,48 @@ TEST_P(OddVariant, FirstOddDivisorNamedCandidates) {
     }
 }
 
+// From 2^26 on the vector variants step by turns of 30030 (5760 places prime to 2, 3, 5, 7, 11, 13):
+// a factor at every place of a turn, in the lowest such turns (times a cofactor that puts the
+// candidate near 2^64, where the turns' bounds are tightest), near 2^31 and in the last whole turns
+// below 2^32; each over its turn with a head and a tail, some from a whole turn further down.
+TEST_P(OddVariant, FirstOddDivisorAtEveryPlaceOfWideTurns) {
+    const Kernels& k = GetParam();
+    constexpr uint64_t kWide = 30030;
+    constexpr uint64_t kTurns = 60;  // enough for a prime at every place, with room to spare
+    const uint64_t lowest = ((uint64_t{1} << 26) + kWide - 1) / kWide * kWide;
+    const uint64_t top = (uint64_t{1} << 32) / kWide * kWide - kTurns * kWide;
+    for (const uint64_t base : {lowest, (uint64_t{1} << 31) / kWide * kWide, top}) {
+        uint32_t places = 0;
+        for (uint64_t r = 1; r < kWide; r += 2) {
+            if (r % 3 == 0 || r % 5 == 0 || r % 7 == 0 || r % 11 == 0 || r % 13 == 0) continue;
+            uint64_t n = base + r;  // the first prime at this place
+            while (n < base + kTurns * kWide && primes_between(n, n + 1).empty()) n += kWide;
+            ASSERT_LT(n, base + kTurns * kWide) << "no prime at place " << r << " above " << base;
+            const auto p = static_cast<uint32_t>(n);
+            uint64_t cofactor = base == lowest ? (UINT64_MAX / p) | 1 : 4294967291u;
+            while (!free_of_small_factors(cofactor)) cofactor -= 2;
+            const auto w = static_cast<uint32_t>(p - r);
+            const uint32_t from = places % 5 == 0 && w > base ? w - kWide + 1 : w - 419 - 2 * (places % 3);
+            expect_first(k, p * cofactor, from, static_cast<uint32_t>(w + kWide - 1 + 2 * (places % 4)));
+            ++places;
+        }
+        EXPECT_EQ(places, 5760u);
+    }
+}
+
+// Walks over many wide turns: no divisor from below 2^26 into the wide turns and across them, ending
+// mid-turn; a factor in the 33rd turn; the last whole turn below 2^32 and the partial one after it.
+TEST_P(OddVariant, FirstOddDivisorAcrossWideTurns) {
+    const Kernels& k = GetParam();
+    const uint64_t prime = 18446744073709551557ull;  // 2^64 - 59
+    const uint32_t start = (1u << 26) - 2 * 30030 + 77;
+    expect_first(k, prime, start, start + 40 * 30030);
+    const uint32_t p = primes_between((1u << 27) + 32 * 30030, (1u << 27) + 33 * 30030)[7];
+    expect_first(k, p * uint64_t{4294967291u}, (1u << 27) + 1, (1u << 27) + 40 * 30030);
+    expect_first(k, 4294967291ull * 4294967279ull, 4294967279u - 3 * 30030, UINT32_MAX);
+    expect_first(k, prime, UINT32_MAX - 3 * 30030, UINT32_MAX);
+}
+
 TEST_P(OddVariant, FirstOddDivisorRandomCandidates) {
     const Kernels& k = GetParam();
     auto rng = seeded_rng((std::string(k.name) + ": FirstOddDivisorRandomCandidates").c_str());

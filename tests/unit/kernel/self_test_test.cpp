@@ -1,6 +1,7 @@
 // self_test_test.cpp: the start-up self-test passes every variant this CPU runs, and fails kernels that
 // lie in one narrow way each (one lane of a block, one step edge, one tail, one range of candidates,
-// one group size, one place of a turn), which shows that its cases reach what they are meant to.
+// one group size, one place of a turn or of a wide turn), which shows that its cases reach what they
+// are meant to.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -150,6 +151,22 @@ bool divisor_is_to(const Meeting& m) { return m.d == m.to; }
 bool lone_turn_last_place(const Meeting& m) { return m.count == 1 && turn_last_place(m); }
 bool offsets_turn_first_place(const Meeting& m) { return m.count >= 2 && turn_first_place(m); }
 bool offsets_place_ending_16(const Meeting& m) { return m.count >= 2 && wheel_index(m.d) % 16 == 15; }
+// The index of d among the 5760 places of its wide turn (residues prime to 30030, ascending), and
+// whether d lies in a wide turn at all (from 2^26 on; wide_turns.hpp).
+constexpr uint64_t kWideTurn = 30030;
+uint32_t wide_index(uint64_t d) {
+    uint32_t index = 0;
+    for (uint64_t r = 1; r < d % kWideTurn; r += 2) {
+        index += (r % 3 != 0 && r % 5 != 0 && r % 7 != 0 && r % 11 != 0 && r % 13 != 0) ? 1 : 0;
+    }
+    return index;
+}
+bool in_wide_turns(const Meeting& m) { return m.d >= (uint64_t{1} << 26); }
+bool wide_place_ending_4(const Meeting& m) { return in_wide_turns(m) && wide_index(m.d) % 4 == 3; }
+bool wide_place_ending_8(const Meeting& m) { return in_wide_turns(m) && wide_index(m.d) % 8 == 7; }
+bool wide_place_starting_32(const Meeting& m) { return in_wide_turns(m) && wide_index(m.d) % 32 == 0; }
+bool wide_last_place(const Meeting& m) { return in_wide_turns(m) && wide_index(m.d) == 5759; }
+bool wide_above_2_63(const Meeting& m) { return in_wide_turns(m) && above_2_63(m); }
 // Turns whose base is below 65535 are walked divide-free inside the offsets loop; under the
 // precondition only their divisors above 2^16 can divide.
 bool turns_based_below_2_16(const Meeting& m) { return m.d / kTurn * kTurn < 65535 && m.count >= 2; }
@@ -221,6 +238,13 @@ std::vector<Lie> lies() {
         {"Odd_TailAfterTurns", with<kOdd>(first_odd_divisor_hiding<tail_after_turns>)},
         {"Odd_DivisorIsTo", with<kOdd>(first_odd_divisor_hiding<divisor_is_to>)},
         {"Odd_CandidatesAbove2To63", with<kOdd>(first_odd_divisor_hiding<above_2_63>)},
+        // first_odd_divisor from 2^26 on: lanes and steps of the wide turns, their last place, and
+        // candidates above 2^63, where the turns' bounds are tightest
+        {"Odd_WidePlacesEndingRegistersOf4", with<kOdd>(first_odd_divisor_hiding<wide_place_ending_4>)},
+        {"Odd_WidePlacesEndingRegistersOf8", with<kOdd>(first_odd_divisor_hiding<wide_place_ending_8>)},
+        {"Odd_WidePlacesStartingStepsOf32", with<kOdd>(first_odd_divisor_hiding<wide_place_starting_32>)},
+        {"Odd_WideLastPlace", with<kOdd>(first_odd_divisor_hiding<wide_last_place>)},
+        {"Odd_WideCandidatesAbove2To63", with<kOdd>(first_odd_divisor_hiding<wide_above_2_63>)},
         // divide_group_odd: the divide-free walk, the step by offsets, turns below 2^16, compaction
         {"GroupOdd_LoneTurnLastPlace", with<kGroupOdd>(divide_group_odd_hiding<lone_turn_last_place>)},
         {"GroupOdd_OffsetsTurnFirstPlace", with<kGroupOdd>(divide_group_odd_hiding<offsets_turn_first_place>)},
