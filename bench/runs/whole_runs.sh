@@ -78,6 +78,23 @@ for pair in "calvor calvor_f" "calvorh calvorh_f"; do
 done
 read -r small small_kib < <(single calvorl)
 target_row "calvorl single, default interval" "$small s" "$((small_kib / 1024)) MiB" "<= 5.3 s (half of 10.6 s)"
+# calvorl's floor: the odd divisors its candidates meet (from 65523 to the least of their least prime
+# factor, their square root and 2^32 - 5; coreutils factor names the factor) at the kernel's speed in
+# cache, shared by the two threads.
+odd_values=$(seq 18446744073709547520 18446744073709551615 | factor | awk -F'[: ]+' \
+  '$2 >= 65536 { print $1, $2 }' | while read -r n p; do
+    root_n=$(echo "sqrt($n)" | BC_LINE_LENGTH=0 bc)
+    # p may pass 2^63, beyond the shell's integers; above 10 digits it is above 2^32 anyway.
+    last=$root_n; [ ${#p} -le 10 ] && [ "$p" -lt "$last" ] && last=$p
+    [ "$last" -gt 4294967291 ] && last=4294967291
+    echo "($last - 65523) / 2 + 1"
+  done | paste -sd+ | BC_LINE_LENGTH=0 bc)
+in_use=$("$root/$fast_build/bench/kernels/bench_kernels" --benchmark_filter=NONE 2>&1 |
+  sed -n 's/.*variant in use: \([a-z0-9]*\).*/\1/p' | head -1)
+ns_per_odd=$("$root/$fast_build/bench/kernels/bench_kernels" --benchmark_filter="^first_odd_divisor/$in_use\$" 2>/dev/null |
+  awk -v v="$in_use" '$1 == "first_odd_divisor" && $2 == v { print $3 }')
+target_row "calvorl floor (kernel in cache)" "$(echo "$odd_values * $ns_per_odd / 2 / 10^9" | bc -l |
+  xargs printf '%.2f') s" "" "$odd_values odd values at $ns_per_odd ns, 2 threads"
 for pair in "calvor prime32.dat 11" "calvorh prim32h.dat 2"; do
   set -- $pair
   work=$(mktemp -d)
