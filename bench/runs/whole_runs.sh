@@ -56,8 +56,9 @@ $targets_only || for calc in "${calculators[@]}"; do
 done
 
 # Targets, fast build only: the calculators with their table in the page cache, the table jobs in a
-# fresh folder (a calculator started on a tiny interval builds its table first), each file compared
-# with the one the build already holds.
+# fresh folder (a memory-saving calculator started on a tiny interval builds its table first and then
+# only opens it; calvor and calvorh would go on to load the whole file, which is not the job's time),
+# each file compared with the one the build already holds.
 echo
 printf '%-34s %10s %12s  %s\n' run figure resident target
 single() {  # calculator -> "wall resident-KiB" of a single-mode default run
@@ -95,7 +96,7 @@ ns_per_odd=$("$root/$fast_build/bench/kernels/bench_kernels" --benchmark_filter=
   awk -v v="$in_use" '$1 == "first_odd_divisor" && $2 == v { print $3 }')
 target_row "calvorl floor (kernel in cache)" "$(echo "$odd_values * $ns_per_odd / 2 / 10^9" | bc -l |
   xargs printf '%.2f') s" "" "$odd_values odd values at $ns_per_odd ns, 2 threads"
-for pair in "calvor prime32.dat 11" "calvorh prim32h.dat 2"; do
+for pair in "calvor_f prime32.dat 11" "calvorh_f prim32h.dat 2"; do
   set -- $pair
   work=$(mktemp -d)
   printf 'threads=2\nshow=0\nminimal=3\nmaximum=3\n' > "$work/t.ini"
