@@ -65,6 +65,11 @@ constexpr Case kFixedCases[] = {
     {65537, 2000, false, 5, 17},
     {kLargestPrime32 - 2 * 999, 1000, false, kAllBlocks, 23},
     {kTop - 2 * 40, 41, true, 4, 11},
+    // Long stretches whose buffer fills after the first block's survivors were packed and handed on
+    // in several rounds (AVX-512 gathers 256 of them at a time).
+    {1000001, 3000, true, 4, 700},
+    {1000001, 3000, false, 1, 600},
+    {1000001, 3000, false, 9, 500},
 };
 
 // The squares at the edge of each block count: that of the block's last prime, which those blocks

@@ -86,6 +86,19 @@ TEST(Divides32, VariantsMatchRemainderAtTheEnds) {
     }
 }
 
+// Every place where the buffer can fill in a stretch long enough that the vector variants gather and
+// hand on their survivors in several rounds: the entries and the count examined must stop right after
+// the candidate that fills it, wherever that candidate was held.
+TEST(Divides32, VariantsStopAfterTheCandidateThatFillsTheBufferWhereverItFalls) {
+    for (const bool factor : {false, true}) {
+        const uint32_t blocks = factor ? 4 : 1;
+        for (uint32_t capacity = 1; capacity <= 900; ++capacity) {
+            SCOPED_TRACE(testing::Message() << (factor ? "factor" : "prime") << " capacity " << capacity);
+            check({1000001, 3000, factor, blocks, capacity});
+        }
+    }
+}
+
 TEST(Divides32, VariantsMatchRemainderOnRandomStretches) {
     const uint32_t seed = std::random_device{}();
     SCOPED_TRACE(testing::Message() << "seed " << seed);
