@@ -66,7 +66,7 @@ constexpr Case kFixedCases[] = {
     {kLargestPrime32 - 2 * 999, 1000, false, kAllBlocks, 23},
     {kTop - 2 * 40, 41, true, 4, 11},
     // Long stretches whose buffer fills after the first block's survivors were packed and handed on
-    // in several rounds (AVX-512 gathers 256 of them at a time).
+    // in several rounds (the vector variants gather 256 of them at a time).
     {1000001, 3000, true, 4, 700},
     {1000001, 3000, false, 1, 600},
     {1000001, 3000, false, 9, 500},
