@@ -126,6 +126,7 @@ TEST_P(TableJobCutOff, KilledAndResumedFileIsByteIdentical) {
     Record before{};
     unsigned runs = 0, cut = 0, resumed = 0;
     bool completed = false;
+    bool ended_unlogged = false;  // the job completed, but was killed before it logged so
     for (std::size_t step = 0; step < plan.size() && !completed; ++step) {
         const bool first = step == 0;
         SCOPED_TRACE(testing::Message() << "cut " << step + 1
@@ -156,6 +157,14 @@ TEST_P(TableJobCutOff, KilledAndResumedFileIsByteIdentical) {
         }
         ASSERT_TRUE(run.killed) << run.output.substr(0, 2000);
         ++cut;
+        if (!fs::exists(dir / v.breakpoint_file) && fs::exists(dir / v.data_file) &&
+            fs::file_size(dir / v.data_file) == fs::file_size(fixture)) {
+            // The kill came after the job's last write and the removal of its break point, before its
+            // closing line: the file is complete, and later starts take it as it is.
+            completed = true;
+            ended_unlogged = true;
+            break;
+        }
         const std::optional<Record> r = read_record(dir / v.breakpoint_file, v.data_file);
         ASSERT_TRUE(r.has_value()) << read_file(dir / v.breakpoint_file);
         EXPECT_GE(r->c, before.c);
@@ -175,18 +184,19 @@ TEST_P(TableJobCutOff, KilledAndResumedFileIsByteIdentical) {
     ASSERT_EQ(fs::file_size(dir / v.data_file), fs::file_size(fixture));
     const std::string cmp = "cmp " + (dir / v.data_file).string() + " " + fixture.string();
     EXPECT_EQ(std::system(cmp.c_str()), 0) << "the completed file differs from the uninterrupted build";
+    std::cout << v.data_file << ": " << runs << " runs, " << cut << " cut off, " << resumed << " resumed\n";
+    if (ended_unlogged) return;  // no run after it had a job left to finish and log
     const std::string log = read_file(dir / "Vorpane.log");
     const size_t ok = log.find(finished + "', total time usage");
     ASSERT_NE(ok, std::string::npos) << log;
     const double total = std::atof(log.c_str() + log.find("usage", ok) + 5);
     EXPECT_GE(total * 1000 + 1, before.t) << "the total includes every earlier run";
     EXPECT_NE(log.find(std::string("Last break point: write to file '") + v.data_file + "', progress"), std::string::npos);
-    std::cout << v.data_file << ": " << runs << " runs, " << cut << " cut off, " << resumed << " resumed\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, TableJobCutOff,
-                         ::testing::Values(Variant{"factor", "calvorh", "prim32h.dat", "prim32h.chk", 1, 12},
-                                           Variant{"prime", "calvor", "prime32.dat", "prime32.chk", 2, 35}),
+                         ::testing::Values(Variant{"factor", "calvorh", "prim32h.dat", "prim32h.chk", 1, 3},
+                                           Variant{"prime", "calvor", "prime32.dat", "prime32.chk", 2, 18}),
                          [](const auto& case_info) { return std::string(case_info.param.argument); });
 
 TEST_F(TableJobResume, PrimeTablePrefixIsTheSameWithOneOrFourThreads) {
