@@ -56,7 +56,7 @@ class PackedSieve {
     // Survivors of the first block gathered before they are handed on, a vector at a time.
     static constexpr uint32_t kStaged = 256;
 
-    static uint32_t lane_mask(uint32_t lanes) { return lanes >= 32 ? ~0u : (1u << lanes) - 1; }
+    static uint32_t lane_mask(uint32_t lanes) { return (1u << lanes) - 1; }  // lanes <= 16
 
     // The rest of the prefilter and the later blocks for the staged candidates [at, at + lanes),
     // then the output.

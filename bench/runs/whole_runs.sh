@@ -29,7 +29,9 @@ for build in "${builds[@]}"; do
     -DVORPANE_BUILD_LAUNCHER=OFF -DVORPANE_BUILD_TESTS=OFF >/dev/null
   cmake --build "$build" >/dev/null
 done
-echo "kernel variant in use: $("$root/$fast_build/bench/kernels/bench_kernels" --benchmark_filter=NONE 2>&1 | grep -io 'variant[^,]*' | head -1 || echo unknown)"
+in_use=$("$root/$fast_build/bench/kernels/bench_kernels" --benchmark_filter=NONE 2>&1 |
+  sed -n 's/.*variant in use: \([a-z0-9]*\).*/\1/p' | head -1 || true)
+echo "kernel variant in use: ${in_use:-unknown}"
 
 . "$root/bench/runs/run_helpers.sh"
 
@@ -90,8 +92,6 @@ odd_values=$(seq 18446744073709547520 18446744073709551615 | factor | awk -F'[: 
     [ "$last" -gt 4294967291 ] && last=4294967291
     echo "($last - 65523) / 2 + 1"
   done | paste -sd+ | BC_LINE_LENGTH=0 bc)
-in_use=$("$root/$fast_build/bench/kernels/bench_kernels" --benchmark_filter=NONE 2>&1 |
-  sed -n 's/.*variant in use: \([a-z0-9]*\).*/\1/p' | head -1)
 ns_per_odd=$("$root/$fast_build/bench/kernels/bench_kernels" --benchmark_filter="^first_odd_divisor/$in_use\$" 2>/dev/null |
   awk -v v="$in_use" '$1 == "first_odd_divisor" && $2 == v { print $3 }')
 target_row "calvorl floor (kernel in cache)" "$(echo "$odd_values * $ns_per_odd / 2 / 10^9" | bc -l |
