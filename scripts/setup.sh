@@ -9,7 +9,9 @@ packages=(build-essential cmake ninja-build g++ clang libgtest-dev libgmock-dev 
           # the Debian package: its build and its checks
           dpkg-dev lintian desktop-file-utils man-db
           # the batch engines the split tests run: GNU parallel, and a single-node Slurm cluster
-          parallel slurm-wlm munge)
+          parallel slurm-wlm munge
+          # the power-cut tests: a FUSE file system that forgets unsynced writes, and ext4 images
+          fuse3 libfuse3-dev e2fsprogs)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
