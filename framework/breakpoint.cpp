@@ -1,17 +1,20 @@
 // breakpoint.cpp: open, read, rewrite and delete a break-point file. The file holds a whole record at
-// every moment, whenever the process is killed.
+// every moment, whenever the process is killed; a power failure may leave less, which the seal shows.
 #include "framework/breakpoint.hpp"
 
 #include <cerrno>
 #include <cstring>
+#include <tuple>
 
 #include "framework/messages.hpp"
+#include "framework/record_seal.hpp"
 #include "framework/texts.hpp"
 
 namespace vorpane {
 
 bool BreakpointFile::open_for_resume(const char* name) {
     name_ = name;
+    copies_.name_after(name);
     // Another job may create, hold or delete the file at any moment between the steps below: a file
     // that appears is never truncated (it may hold that job's record), and a lock taken on a file that
     // its holder deleted meanwhile counts for nothing, so the file is taken again.
@@ -32,57 +35,82 @@ bool BreakpointFile::open_for_resume(const char* name) {
             file_.close();
             continue;
         }
-        size_ = file_.size();
-        written_ = size_ > 0 ? static_cast<size_t>(size_) : 0;
+        read_content();
         return resumed;
     }
     // Jobs without end creating and deleting the file under this one.
     fail(texts::kBreakpointInUse, name);
 }
 
-namespace {
-bool read_whole_line(platform::File& file, char* buffer) {
-    const LineResult line = read_line(file, buffer);
-    return line.terminated && std::strlen(buffer) == line.length;
+void BreakpointFile::read_content() {
+    const int64_t size = file_.size();
+    written_ = size > 0 ? static_cast<std::size_t>(size) : 0;
+    record_bytes_ = 0;
+    content_ = BreakpointContent::empty;
+    if (size <= 0) return;
+    if (static_cast<uint64_t>(size) > kContentCapacity) {
+        content_ = BreakpointContent::damaged;  // no record of a job is this long
+        return;
+    }
+    const auto length = static_cast<std::size_t>(size);
+    if (!file_.read_at(0, bytes_, length)) fail(texts::kErrorReadingFile, name_);
+    const Seal seal = check_seal(bytes_, length);
+    record_bytes_ = seal.record_bytes;
+    reader_ = RecordText(std::string_view(bytes_, record_bytes_));
+    switch (seal.state) {
+        case SealState::sealed: content_ = BreakpointContent::sealed; return;
+        case SealState::broken: content_ = BreakpointContent::damaged; return;
+        case SealState::none: break;
+    }
+    // Zeros stand where the bytes of a record never reached the disk, though its length did.
+    if (std::memchr(bytes_, '\0', length) != nullptr) {
+        content_ = BreakpointContent::damaged;
+        return;
+    }
+    char line[kLineBuffer];
+    RecordText probe = record_text();
+    content_ = probe.next_line(line) ? BreakpointContent::unsealed : BreakpointContent::empty;
 }
-}  // namespace
-
-bool BreakpointFile::next_line(char* buffer, bool* whole) {
-    if (file_.position() >= size_ - 3) return false;
-    // Line ends that run up to the end of the file hold no line: a record written over a longer one
-    // leaves them until the file is cut (write_record).
-    const LineResult line = read_line(file_, buffer);
-    if (line.length == 0 && !line.terminated) return false;
-    if (whole != nullptr) *whole = line.terminated && std::strlen(buffer) == line.length;
-    return true;
-}
-
-bool BreakpointFile::block_line(char* buffer) { return read_whole_line(file_, buffer); }
 
 bool BreakpointFile::write_record(std::string_view record) {
-    // One page at most, written by one write at offset 0, which a kill cannot tear.
     char on_disk[4096];
     const size_t length = platform::to_crlf(record, on_disk, sizeof on_disk);
+    return write_bytes(on_disk, length);
+}
+
+bool BreakpointFile::write_bytes(const char* bytes, std::size_t length) {
+    // One page at most, written by one write at offset 0, which a kill cannot tear.
+    char on_disk[4096];
+    if (length > sizeof on_disk) return false;
+    std::memcpy(on_disk, bytes, length);
     // A record shorter than the one before it is padded with line ends up to the old length, so a kill
     // between the write and the cut leaves this record followed by line ends, never by the old
-    // record's last lines, which the next start would refuse as unknown.
+    // record's last lines, which the next start would take for a damaged or unknown record.
     size_t padded = length;
     while (padded < written_ && padded < sizeof on_disk) on_disk[padded++] = '\n';
-    if (!file_.rewind() || !file_.write(on_disk, padded)) return false;
+    if (!file_.write_at(0, on_disk, padded)) return false;
     written_ = padded;
-    if (!file_.seek(static_cast<int64_t>(length)) || !file_.truncate_here()) return false;
-    written_ = length;
+    // The file is cut only when the record got shorter: a record of the same length needs one write.
+    if (padded > length) {
+        if (!file_.truncate_at(static_cast<int64_t>(length))) return false;
+        written_ = length;
+    }
     return true;
 }
 
-void BreakpointFile::save_record(std::string_view record) {
-    if (!write_record(record)) fail(texts::kFailWritingFile, name_);
+void BreakpointFile::save_bytes(const char* bytes, std::size_t length) {
+    if (!write_bytes(bytes, length)) fail(texts::kFailWritingFile, name_);
 }
 
 int BreakpointFile::finish() {
+    // The break-point file goes first, and its removal is made durable before the copies go: until
+    // then the copies hold the job's final record (the caller finished the checkpointer), so a power
+    // failure in between finds the job finished, not a damaged break point with nothing behind it.
+    // Copies left without their break-point file are ignored: they belong to an earlier job.
     // Deleted while still locked, so no other job can take the file over between the two steps.
     const int result = platform::remove_file(name_) ? 0 : -1;
     file_.close();
+    if (result == 0 && platform::sync_folder_of(name_)) std::ignore = copies_.remove();
     return result;
 }
 

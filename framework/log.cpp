@@ -82,4 +82,9 @@ void write_log_record(const char* chinese, const char* english) {
     std::ignore = log.write(on_disk, length);  // write errors of the log are not reported
 }
 
+void make_log_durable() {
+    platform::File log;
+    if (log.open(kLogFile, platform::OpenMode::read)) std::ignore = log.sync_data();  // see log.hpp
+}
+
 }  // namespace vorpane

@@ -2,13 +2,14 @@
 #include "framework/run.hpp"
 
 #include <cinttypes>
-#include <tuple>
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 #include <utility>
 
 #include "framework/kernel/self_test.hpp"
 #include "framework/kernel/variants.hpp"
+#include "framework/log.hpp"
 #include "framework/platform/thread.hpp"
 #include "framework/platform/tick.hpp"
 #include "framework/text_parsers.hpp"
@@ -22,73 +23,19 @@ namespace {
 platform::AutoResetEvent& g_lock = *new platform::AutoResetEvent(true);
 platform::AutoResetEvent& g_done = *new platform::AutoResetEvent(false);
 
-// The largest candidate of the class of `position` (odd, stepping by `step`) not above maximum, or 0.
-uint64_t clamp_into_range(uint64_t position, uint64_t step, uint64_t maximum) {
-    if (position <= maximum) return position;
-    const uint64_t over = position - maximum;
-    const uint64_t steps = over / step + (over % step != 0);
-    if (steps > position / step) return 0;
-    const uint64_t lowered = position - steps * step;
-    return lowered == 0 ? 0 : lowered;
+// Writes the record of this moment to the break-point file and hands it to the checkpointer.
+void save_record(unsigned writer, uint64_t writer_next, uint32_t elapsed) {
+    RunState& r = run();
+    const RunRecord record = current_record(writer, writer_next, elapsed);
+    char bytes[1024];
+    r.breakpoint.save_bytes(bytes, format_run_record(record, r.checkpointer.synced(), bytes, sizeof bytes));
+    r.checkpointer.offer(&record, sizeof record, record.end);
 }
 
-void read_position_block(char* line) {
-    RunState& r = run();
-    for (uint32_t k = 0; k < r.threads; ++k) {
-        const bool whole = r.breakpoint.block_line(line);
-        // A cut-off record can end inside a number; trusting the shorter number would skip candidates.
-        if (!whole && line[0] != '\0') fail(texts::kBreakpointValueMismatch, line);
-        const uint64_t value = parse_integer64_or_fail(line);
-        const uint64_t position = value % 2 == 1 ? clamp_into_range(value, r.step, r.maximum) : 0;
-        r.thread[k].position = position;
-        r.thread[k].undecided = position;
-    }
-}
+static_assert(sizeof(RunRecord) <= Checkpointer::kFieldsCapacity, "a record must fit the checkpointer's copy");
 
-void read_n_block(char* line) {
-    RunState& r = run();
-    for (uint32_t k = 0; k < r.threads; ++k) {
-        const bool whole = r.breakpoint.block_line(line);
-        if (!whole && line[0] != '\0') fail(texts::kBreakpointValueMismatch, line);
-        const uint32_t n = parse_decimal(line, 12);
-        if (!r.profile->n_acceptable(n)) fail(texts::kBreakpointValueMismatch, line);
-        r.thread[k].n = n;
-        r.thread[k].n_square = r.profile->n_square(n);
-    }
-}
-
-// A saved divisor n whose square does not reach the saved position would leave divisors untried and
-// prove composites prime (a cut "n=" line reads as 0); such an n goes back to its initial value,
-// which is always right, only slower.
-void distrust_short_divisors() {
-    RunState& r = run();
-    for (uint32_t k = 0; k < r.threads; ++k) {
-        ThreadState& t = r.thread[k];
-        if (t.n != r.profile->initial_n && t.n_square < t.position) {
-            t.n = r.profile->initial_n;
-            t.n_square = r.profile->n_square(r.profile->initial_n);
-        }
-    }
-}
-
-std::size_t format_record(char* out, std::size_t capacity, unsigned writer, uint64_t writer_next, uint32_t elapsed) {
-    RunState& r = run();
-    int used = std::snprintf(out, capacity, "file=%s\nth=%u\nt=%u\ni=\n", kResultFile, r.threads, elapsed);
-    for (uint32_t k = 0; k < r.threads; ++k) {
-        uint64_t saved;
-        if (k == writer) {
-            saved = writer_next;
-        } else {
-            const uint64_t position = r.thread[k].position.load();
-            saved = position == 0 ? 0 : r.thread[k].undecided.load();
-        }
-        used += std::snprintf(out + used, capacity - used, "%" PRIu64 "\n", saved);
-    }
-    used += std::snprintf(out + used, capacity - used, "n=\n");
-    for (uint32_t k = 0; k < r.threads; ++k) {
-        used += std::snprintf(out + used, capacity - used, "%u\n", r.thread[k].n.load());
-    }
-    return static_cast<std::size_t>(used);
+std::size_t format_copy(const void* fields, uint64_t synced, char* out, std::size_t capacity) {
+    return format_run_record(*static_cast<const RunRecord*>(fields), synced, out, capacity);
 }
 }  // namespace
 
@@ -131,28 +78,25 @@ void prepare_range(const RunProfile& profile) {
     r.saved_elapsed = 0;
 }
 
-void resume_or_create() {
+RunRecord current_record(unsigned writer, uint64_t writer_next, uint32_t elapsed) {
     RunState& r = run();
-    if (!r.breakpoint.open_for_resume(r.profile->breakpoint_name)) return;
-    char line[kLineBuffer];
-    const char* v;
-    while (r.breakpoint.next_line(line)) {
-        if ((v = match_key(line, "file="))) {
-            if (std::string_view(v) != kResultFile) fail(texts::kBreakpointNameMismatch, kResultFile);
-        } else if (match_key(line, "i=")) {
-            read_position_block(line);
-        } else if (match_key(line, "n=")) {
-            read_n_block(line);
-        } else if ((v = match_key(line, "t="))) {
-            r.saved_elapsed = parse_decimal(v, 12);
-        } else if ((v = match_key(line, "th="))) {
-            if (parse_decimal(v, 12) != r.threads) fail(texts::kBreakpointThreadsMismatch, r.threads);
+    RunRecord record;
+    record.threads = r.threads;
+    record.elapsed = elapsed;
+    for (uint32_t k = 0; k < r.threads; ++k) {
+        if (k == writer) {
+            record.position[k] = writer_next;
         } else {
-            fail(texts::kUnknownParameter, line);
+            const uint64_t position = r.thread[k].position.load();
+            record.position[k] = position == 0 ? 0 : r.thread[k].undecided.load();
         }
+        record.n[k] = r.thread[k].n.load();
     }
-    distrust_short_divisors();
-    say(Route::log, texts::kLastBreakPoint, kResultFile, r.thread[0].position.load(), r.saved_elapsed * 0.001);
+    record.tracked = true;
+    record.seq = ++r.seq;
+    record.end = r.results.end();
+    record.from = r.pending > 0 ? r.resume_from : record.end;
+    return record;
 }
 
 void open_results() {
@@ -162,10 +106,23 @@ void open_results() {
         r.breakpoint.close();
         fail(texts::kFailOpeningFile, kResultFile);
     }
+    take_over_result_file();
+    // The state the run starts from reaches the disk before anything of the run does: the result file
+    // as it stands (with what the repair changed), the names of the files, then the first copy.
+    if (!r.results.file().sync_data()) fail(texts::kFailWritingFile, kResultFile);
+    const uint64_t synced = r.results.end();
+    if (!platform::sync_folder_of(kResultFile)) fail(texts::kFailWritingFile, kResultFile);
+    RunRecord start = current_record(kNoWriter, 0, r.saved_elapsed);
+    char bytes[1024];
+    const std::size_t length = format_run_record(start, synced, bytes, sizeof bytes);
+    if (!r.breakpoint.copies().write(bytes, length)) fail(texts::kFailWritingFile, r.breakpoint.copies().name());
+    // A break point that could not be used is replaced at once, so that it never stands for this job.
+    if (r.breakpoint_replaced) r.breakpoint.save_bytes(bytes, length);
     if (!r.results.write_header(r.profile->program_name, s.group, r.threads)) {
         r.breakpoint.close();
         fail(texts::kFailWritingFile, kResultFile);
     }
+    r.checkpointer.start(r.results.file(), kResultFile, r.breakpoint.copies(), format_copy, synced, g_lock);
 }
 
 void run_workers(void (*entry)(void*)) {
@@ -186,11 +143,15 @@ int finish_run() {
     print_text("\n");
     // Every disagreement was decided and the result file is exact, but the machine failed the test.
     const uint32_t errors = computation_errors();
+    // Every line is on the disk before the final pair says the run is done, and before the break
+    // point that would redo it is deleted.
+    r.checkpointer.finish();
     if (errors == 0) {
         say(Route::log_and_print, texts::kRunFinished, r.minimal, r.maximum, kResultFile, elapsed * 0.001);
     } else {
         say(Route::log_and_print, texts::kRunFailedTest, errors, r.minimal, r.maximum, elapsed * 0.001);
     }
+    make_log_durable();
     r.results.close();
     const int deleted = r.breakpoint.finish();
     return errors == 0 ? deleted : 1;
@@ -224,20 +185,25 @@ void output_primes(unsigned k, const uint64_t* primes, std::size_t count) {
     r.latest_tick = now;
     const uint32_t elapsed = now - r.origin;
     const uint64_t position = r.thread[k].position.load();
-    char record[1024];
     // First the time: a record that still covers these primes but already holds their elapsed time,
     // so a cut-off before the lines below are written never lets a resumed run list primes with
     // times below those already in the file.
-    const uint64_t undecided = position == 0 ? 0 : r.thread[k].undecided.load();
-    r.breakpoint.save_record(
-        std::string_view(record, format_record(record, sizeof record, k, undecided, elapsed)));
-    if (!r.results.write_primes(primes, count, elapsed, k + 1, now - r.last_output.load())) {
+    save_record(k, position == 0 ? 0 : r.thread[k].undecided.load(), elapsed);
+    std::size_t passed_over = 0;
+    if (!r.results.write_primes(primes, count, elapsed, k + 1, now - r.last_output.load(), &passed_over)) {
         fail(texts::kFailWritingFile, kResultFile);
     }
-    // Then the record that moves past them.
+    r.pending -= passed_over < r.pending ? passed_over : r.pending;
+    // Then the record that moves past them. Neither is synced here: the checkpointer puts the lines on
+    // the disk before any copy that counts them, and a start after a power failure takes this record
+    // only when the result file shows its lines whole.
     uint64_t next = 0;
     if (position == 0 || !next_candidate(position, next)) next = 0;
-    r.breakpoint.save_record(std::string_view(record, format_record(record, sizeof record, k, next, elapsed)));
+    save_record(k, next, elapsed);
+    // Every record written from now on, by any thread, counts these primes as done: until the worker
+    // moves on, the thread's undecided value would still point at them (at its group's first
+    // candidate), and a record of another thread would send a resumed run over them again.
+    r.thread[k].undecided = next;
     r.last_output = now;
 }
 
@@ -250,7 +216,9 @@ void print_progress(unsigned k, double percent, bool group_gathered) {
     print_format(format, 13, percent, now - r.origin, k + 1, now - r.last_output.load());
 }
 
-platform::AutoResetEvent& job_lock() { return g_lock; }
+platform::AutoResetEvent& job_lock() {
+    return g_lock;
+}
 
 void end_worker(unsigned k) {
     RunState& r = run();

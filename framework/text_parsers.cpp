@@ -1,4 +1,4 @@
-// text_parsers.cpp: the line reader and the number parsers.
+// text_parsers.cpp: the number parsers.
 #include "framework/text_parsers.hpp"
 
 #include <cstring>
@@ -8,28 +8,6 @@
 #include "framework/texts.hpp"
 
 namespace vorpane {
-
-LineResult read_line(platform::File& file, char* buffer) {
-    int c = file.read_byte();
-    while (c == '\n' || c == '\r') c = file.read_byte();
-    std::size_t length = 0;
-    bool terminated = true;
-    for (;;) {
-        if (c < 0) {
-            terminated = false;
-            break;
-        }
-        if (c == '\n' || c == '\r' || c == 0xFF) break;
-        buffer[length++] = static_cast<char>(c);
-        if (length == kLineLimit) {
-            std::ignore = file.read_byte();  // the byte after a full buffer is lost
-            break;
-        }
-        c = file.read_byte();
-    }
-    buffer[length] = '\0';
-    return {length, terminated || length == kLineLimit};
-}
 
 uint32_t parse_decimal(const char* text, unsigned max_digits) {
     uint32_t value = 0;

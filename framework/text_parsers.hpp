@@ -23,7 +23,33 @@ struct LineResult {
 // Skips CR and LF, then stores bytes up to CR, LF, the end of the file or a 0xFF byte (consumed, not
 // stored), or until 1024 bytes are stored; then one more byte is consumed and lost. The text ends with
 // a zero byte; at the end of the file it is empty. `buffer` holds at least kLineLimit + 1 bytes.
-LineResult read_line(platform::File& file, char* buffer);
+// `Bytes` gives the next byte or -1 at the end: a file, or a record already read into memory.
+template <class Bytes>
+LineResult read_line_from(Bytes& bytes, char* buffer) {
+    int c = bytes.read_byte();
+    while (c == '\n' || c == '\r') c = bytes.read_byte();
+    std::size_t length = 0;
+    bool terminated = true;
+    for (;;) {
+        if (c < 0) {
+            terminated = false;
+            break;
+        }
+        if (c == '\n' || c == '\r' || c == 0xFF) break;
+        buffer[length++] = static_cast<char>(c);
+        if (length == kLineLimit) {
+            static_cast<void>(bytes.read_byte());  // the byte after a full buffer is lost
+            break;
+        }
+        c = bytes.read_byte();
+    }
+    buffer[length] = '\0';
+    return {length, terminated || length == kLineLimit};
+}
+
+inline LineResult read_line(platform::File& file, char* buffer) {
+    return read_line_from(file, buffer);
+}
 
 // At most `max_digits` digits 0..9, accumulated modulo 2^32; the digits must end the text. Any other
 // text gives 0.

@@ -36,6 +36,15 @@ inline constexpr MessagePair kBreakpointValueMismatch{"上次断点：数值'%s'
 inline constexpr MessagePair kBreakpointThreadsMismatch{
     "上次断点：并行线程数与当前设置线程数'%u'不匹配",
     "Last break point: current parallel threads number '%u' not match"};
+// What a start does with a break point that a cut-off (a power failure, a crash) left unusable.
+inline constexpr MessagePair kBreakpointDamagedUsingCopy{
+    "断点文件'%s'已损坏：任务从其副本'%s'继续", "Break point file '%s' is damaged: the job resumes from its copy '%s'"};
+inline constexpr MessagePair kBreakpointAheadUsingCopy{
+    "断点文件'%s'超前于磁盘上的'%s'：任务从其副本'%s'继续",
+    "Break point file '%s' is ahead of '%s' on disk: the job resumes from its copy '%s'"};
+inline constexpr MessagePair kBreakpointStartsOver{"断点文件'%s'已损坏且没有可用的副本：任务从头开始",
+                                                   "Break point file '%s' is damaged and has no usable copy: the job "
+                                                   "starts again from its beginning"};
 inline constexpr MessagePair kBreakpointInUse{"断点文件'%s'正被另一个运行中的任务使用",
                                               "Break point file '%s' is in use by another running job"};
 
@@ -43,6 +52,13 @@ inline constexpr MessagePair kBreakpointInUse{"断点文件'%s'正被另一个�
 inline constexpr MessagePair kLastBreakPoint{"上次断点：写入文件'%s'，质数%" PRIu64 "，耗时%12.3f 秒",
                                              "Last break point: write to file '%s', prime %" PRIu64
                                              ", time usage %12.3f seconds"};
+// A start after a power failure: what it found in the result file behind the break point.
+inline constexpr MessagePair kResultRepaired{"结果文件'%s'：已清除%" PRIu64 "字节被中断而不完整的行",
+                                             "Result file '%s': %" PRIu64
+                                             " bytes of lines that a cut-off left incomplete were blanked or removed"};
+inline constexpr MessagePair kAlreadyListed{"结果文件'%s'中已有%" PRIu64 "个在上次断点之后列出的质数，不再重复列出",
+                                            "Result file '%s' holds %" PRIu64
+                                            " primes listed after the last break point: they are not listed again"};
 inline constexpr MessagePair kRunFinished{
     "完成64位质数计算(范围%" PRIu64 " - %" PRIu64 ")，写入文件'%s'结束，总耗时%12.3f 秒",
     "Calculating 64bit primes OK (range %" PRIu64 " -%" PRIu64 "), finish writing file '%s', total time usage %12.3f seconds"};

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "framework/breakpoint.hpp"
+#include "framework/checkpointer.hpp"
 #include "framework/messages.hpp"
 #include "framework/platform/event.hpp"
 #include "framework/platform/thread.hpp"
@@ -16,6 +17,7 @@
 #include "tables/divides32.hpp"
 #include "tables/job_hooks.hpp"
 #include "tables/job_record.hpp"
+#include "tables/job_resume.hpp"
 #include "tables/segment_check.hpp"
 #include "tables/segment_pool.hpp"
 #include "tables/self_test32.hpp"
@@ -43,6 +45,8 @@ struct Job {
     SegmentPool pool;
     platform::File data;
     BreakpointFile breakpoint;
+    Checkpointer checkpointer;
+    uint64_t seq = 0;  // records of the job so far, over all its runs
     Sieve32 sieve = nullptr;
     const Divisors32* divisors = nullptr;
     CheckList check_list = CheckList::primes;
@@ -77,15 +81,28 @@ void write_entries(const uint32_t* entries, uint32_t count) {
     if (g_after_data_write != nullptr) g_after_data_write(j.written);
 }
 
-// Written only after the data it counts: a cut-off never leaves a record ahead of its entries.
+// Written only after the data it counts: a kill never leaves a record ahead of its entries. Neither is
+// synced here: the checkpointer puts the entries on the disk before any copy that counts them, and a
+// start after a power failure reads back what a record counts beyond the entries a sync put there.
 void save_record(uint32_t head_start) {
     Job& j = g_job;
-    char record[256];
-    std::snprintf(record, sizeof record, "file=%s\ni=%u\nc=%u\nt=%u\n", j.layout->data_file, head_start, j.written,
-                  elapsed());
+    JobRecord record;
+    record.start = head_start;
+    record.written = j.written;
+    record.saved_time = elapsed();
+    record.seq = ++j.seq;
+    char bytes[512];
+    const std::size_t length =
+        format_job_record(*j.layout, record, static_cast<uint32_t>(j.checkpointer.synced()), bytes, sizeof bytes);
     // Like a data write, a record that cannot be written ends the job; the one last written still
     // matches the data file.
-    j.breakpoint.save_record(record);
+    j.breakpoint.save_bytes(bytes, length);
+    j.checkpointer.offer(&record, sizeof record, record.written);
+}
+
+std::size_t format_copy(const void* fields, uint64_t synced, char* out, std::size_t capacity) {
+    return format_job_record(*g_job.layout, *static_cast<const JobRecord*>(fields), static_cast<uint32_t>(synced), out,
+                             capacity);
 }
 
 void print_saved(unsigned display, uint32_t head_start) {
@@ -104,11 +121,15 @@ void write_out(unsigned display) {
     print_saved(display, head_start);
 }
 
+// By the thread that found everything handed out and written, after it gave up the lock: no other
+// worker writes anything any more.
 void complete() {
     Job& j = g_job;
-    j.completed = true;
     // Lost entries would give a table with a gap; keep the break point for a look instead.
     if (j.written != j.layout->entries) fail(texts::kIncompleteEnd, j.layout->data_file, j.written, j.layout->entries);
+    // The whole file is on the disk before the break point that would redo its end is deleted: a power
+    // failure afterwards leaves a complete file, never a complete-looking one with holes.
+    j.checkpointer.finish();
     j.data.close();
     std::ignore = j.breakpoint.finish();  // a stale break point is ignored once the file is complete
     touch_tick();
@@ -297,19 +318,22 @@ void worker(void*) {
         display = ++j.numbered;
         write_out(display);
     }
+    bool completes = false;
     for (;;) {
         std::optional<Segment> segment;
         {
             platform::EventLock hold(g_lock);
             segment = take_segment();
             if (!segment) {
-                if (!j.completed && j.pool.head() == j.pool.current()) complete();
+                completes = !j.completed && j.pool.head() == j.pool.current();
+                if (completes) j.completed = true;
                 break;
             }
             if (j.launched < settings().threads) start_worker();
         }
         divide(*segment, display);
     }
+    if (completes) complete();
     --j.live_workers;
 }
 
@@ -321,20 +345,28 @@ void open_data_file() {
         return;
     }
     if (!j.data.open(name, platform::OpenMode::update)) fail(vorpane::texts::kFailOpeningFile, name);
-    const int64_t length = j.data.size();
     const int64_t counted = int64_t{j.written} * 4;
-    if (length < counted) {
-        fail(texts::kDataShorterThanRecord, name, static_cast<unsigned long long>(length < 0 ? 0 : length), j.written);
-    }
-    // The last counted entry must lie at or below the head's start, or the record belongs to other data.
-    uint32_t last = 0;
-    if (!j.data.read_at(counted - 4, &last, sizeof last)) fail(vorpane::texts::kFailOpeningFile, name);
-    if (last < kFirstTableEntry || last > j.pool[j.pool.current()].start) {
-        fail(texts::kDataShorterThanRecord, name, static_cast<unsigned long long>(length), j.written);
-    }
     if (!j.data.seek(counted)) fail(vorpane::texts::kFailSeekingFile, name);
     // Bytes past the counted entries are rewritten anyway; dropping them keeps the length honest.
     if (!j.data.truncate_here()) fail(vorpane::texts::kFailWritingFile, name);
+}
+
+// The state the job starts from reaches the disk before anything the job writes: the data file as
+// resumed, the names of the files, then the first copy of the record.
+void make_start_durable(uint32_t saved_time) {
+    Job& j = g_job;
+    const char* name = j.layout->data_file;
+    if (!j.data.sync_data() || !platform::sync_folder_of(name)) fail(vorpane::texts::kFailWritingFile, name);
+    JobRecord start;
+    start.start = j.pool[j.pool.current()].start;
+    start.written = j.written;
+    start.saved_time = saved_time;
+    start.seq = ++j.seq;
+    char bytes[512];
+    const std::size_t length = format_job_record(*j.layout, start, j.written, bytes, sizeof bytes);
+    RecordCopies& copies = j.breakpoint.copies();
+    if (!copies.write(bytes, length)) fail(vorpane::texts::kFailWritingFile, copies.name());
+    j.checkpointer.start(j.data, name, copies, format_copy, j.written, g_lock);
 }
 
 // Looks at an existing data file; true when it is complete and the job has nothing to do.
@@ -350,7 +382,12 @@ bool already_complete(const TableLayout& layout) {
             say(Route::log_and_print, texts::kWrongData, layout.data_file);
             std::ignore = platform::remove_file(layout.data_file);
             break;
-        case Completeness::complete: say(Route::print, texts::kAlreadyExists, layout.data_file); return true;
+        case Completeness::complete:
+            // A job under way may have written the whole file without all of it reaching the disk: then
+            // its break point decides, and the job reads back what it cannot be sure of.
+            if (breakpoint_doubts_data(layout)) return false;
+            say(Route::print, texts::kAlreadyExists, layout.data_file);
+            return true;
     }
     return false;
 }
@@ -384,15 +421,20 @@ void run_table_job(const TableLayout& layout) {
     j.completed = false;
 
     uint32_t saved_time = 0;
+    j.seq = 0;
     if (j.breakpoint.open_for_resume(layout.breakpoint_file)) {
-        const JobRecord record = read_job_record(j.breakpoint, layout);
+        const JobRecord record = resume_table_job(layout, j.breakpoint);
         j.pool[j.pool.current()].start = record.start;
         j.written = record.written;
+        j.seq = record.seq;
         saved_time = record.saved_time;
         say(Route::log, texts::kLastBreakPoint, layout.data_file, j.pool[j.pool.current()].start * percent_scale(),
             saved_time * 0.001);
+    } else {
+        j.breakpoint.copies().start_afresh();  // a copy beside a deleted break-point file is an earlier job's
     }
     open_data_file();
+    make_start_durable(saved_time);
 
     j.origin = platform::tick_ms() - saved_time;
     j.last_tick = platform::tick_ms();

@@ -21,11 +21,15 @@ inline constexpr MessagePair kLastBreakPoint{"上次断点：写入文件'%s'，
 inline constexpr MessagePair kFinished{"完成数据准备，写入文件'%s'结束，总耗时%12.3f 秒",
                                        "Calculating 32bit primes OK, finish writing file '%s', total time usage "
                                        "%12.3f seconds"};
-// A record may count entries whose bytes never reached the disk; writing on at 4 x c would leave a
-// hole of zeros in the table, so the job refuses instead.
-inline constexpr MessagePair kDataShorterThanRecord{
-    "上次断点：文件'%s'只有%llu字节，少于记录的%u个数据",
-    "Last break point: file '%s' holds only %llu bytes, less than the %u entries recorded"};
+// A record may count entries whose bytes never reached the disk (a power failure), or the file may have
+// been cut: the job goes on from what the file proves instead of leaving a hole of zeros in the table.
+inline constexpr MessagePair kGoingBack{"文件'%s'只能证明%u个数据，少于断点记录的%u个：任务从那里继续",
+                                        "File '%s' proves only %u entries of the %u its break point counts: "
+                                        "the job goes on from there"};
+inline constexpr MessagePair kBreakpointDamagedCheckingData{
+    "断点文件'%s'已损坏且没有可用的副本：任务检查文件'%s'，从其能证明的数据继续",
+    "Break point file '%s' is damaged and has no usable copy: the job checks '%s' and goes on from what it "
+    "proves"};
 // Reached only if the bookkeeping lost entries: the break-point file stays for a later look.
 inline constexpr MessagePair kIncompleteEnd{"数据准备结束时文件'%s'只有%u个数据，应为%u个",
                                             "Table job ended with file '%s' holding %u entries, expected %u"};

@@ -2,7 +2,9 @@
 // done signal (created unsignalled). Private to the process; setting it twice is harmless.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 
 namespace vorpane::platform {
@@ -18,6 +20,16 @@ public:
         std::unique_lock guard(mutex_);
         changed_.wait(guard, [this] { return signalled_; });
         signalled_ = false;
+    }
+
+    // The same, but gives up after `milliseconds`; true when the event was signalled (and is reset).
+    bool wait_for(uint32_t milliseconds) {
+        std::unique_lock guard(mutex_);
+        if (!changed_.wait_for(guard, std::chrono::milliseconds(milliseconds), [this] { return signalled_; })) {
+            return false;
+        }
+        signalled_ = false;
+        return true;
     }
 
     // Notifies while holding the mutex, so a waiter cannot return (and its owner destroy the event)

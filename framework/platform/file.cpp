@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+
 #include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
@@ -138,6 +139,20 @@ bool File::write(const void* data, size_t count) {
     return true;
 }
 
+bool File::write_at(int64_t offset, const void* data, size_t count) {
+    if (fd_ < 0 || offset < 0) return false;
+    drop_read_buffer();
+    const auto* in = static_cast<const unsigned char*>(data);
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t put = ::pwrite(fd_, in + done, count - done, static_cast<off_t>(offset + done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        done += static_cast<size_t>(put);
+    }
+    return true;
+}
+
 bool File::write_text(std::string_view text) {
     char chunk[4096];
     while (!text.empty()) {
@@ -157,6 +172,34 @@ bool File::write_text(std::string_view text) {
 bool File::truncate_here() {
     const int64_t at = position();
     return at >= 0 && ftruncate(fd_, static_cast<off_t>(at)) == 0;
+}
+
+bool File::truncate_at(int64_t length) {
+    if (fd_ < 0 || length < 0) return false;
+    drop_read_buffer();
+    int result;
+    do {
+        result = ftruncate(fd_, static_cast<off_t>(length));
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+bool File::sync_data() {
+    if (fd_ < 0) return false;
+    int result;
+    do {
+        result = fdatasync(fd_);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+bool File::lock_shared() {
+    if (fd_ < 0) return false;
+    int result;
+    do {
+        result = flock(fd_, LOCK_SH);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
 }
 
 bool File::try_lock_exclusive() {
@@ -192,5 +235,26 @@ bool file_opens(const char* path) {
 }
 
 bool remove_file(const char* path) { return ::unlink(path) == 0; }
+
+bool sync_folder_of(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    char folder[4096];
+    if (slash == nullptr) {
+        std::strcpy(folder, ".");
+    } else {
+        const size_t length = slash == path ? 1 : static_cast<size_t>(slash - path);
+        if (length >= sizeof folder) return false;
+        std::memcpy(folder, path, length);
+        folder[length] = '\0';
+    }
+    const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int result;
+    do {
+        result = fsync(fd);
+    } while (result != 0 && errno == EINTR);
+    std::ignore = ::close(fd);
+    return result == 0;
+}
 
 }  // namespace vorpane::platform

@@ -48,12 +48,23 @@ public:
 
     // Writes all bytes at the current position (at the end in append mode).
     [[nodiscard]] bool write(const void* data, size_t count);
+    // Writes all bytes at `offset` without moving the position (not for files opened to append).
+    [[nodiscard]] bool write_at(int64_t offset, const void* data, size_t count);
     // Writes text with every "\n" as CR LF.
     [[nodiscard]] bool write_text(std::string_view text);
     // Cuts the file at the current position.
     [[nodiscard]] bool truncate_here();
+    // Cuts the file (or extends it with zeros) to `length` bytes, the position unchanged.
+    [[nodiscard]] bool truncate_at(int64_t length);
+    // Returns once every byte written so far, and the length, is on the disk (fdatasync): what a
+    // power failure after this call leaves of the file. The one costly call here (0.5 to 4 ms on the
+    // disks measured), so callers batch it.
+    [[nodiscard]] bool sync_data();
     // Takes an exclusive advisory lock without waiting; false when another holder has it.
     [[nodiscard]] bool try_lock_exclusive();
+    // Takes a shared advisory lock, waiting while another holds it exclusively; turns this file's own
+    // exclusive lock into a shared one.
+    [[nodiscard]] bool lock_shared();
     // Whether `path` names this very file (it may have been deleted or replaced since it was opened).
     bool is_at(const char* path) const;
 
@@ -77,5 +88,8 @@ size_t to_crlf(std::string_view text, char* out, size_t capacity);
 bool file_opens(const char* path);
 // Removes a file; false when it could not be removed.
 [[nodiscard]] bool remove_file(const char* path);
+// Makes the names in the folder that holds `path` durable (files created, removed or renamed there),
+// as a power failure would otherwise leave a synced file without its name.
+[[nodiscard]] bool sync_folder_of(const char* path);
 
 }  // namespace vorpane::platform

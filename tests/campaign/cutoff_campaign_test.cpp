@@ -1,9 +1,9 @@
 // cutoff_campaign_test.cpp: the cut-off fault campaign. Every calculator, in single and group mode with
 // 1, 2 and 4 threads, is killed with SIGKILL at random moments (in start-up and table load, in the
-// work, or at a random write or file cut) and started again until its run completes. Then the result
-// file must list every prime of the interval (coreutils factor), hold only whole run headers and prime
-// lines in their exact formats, show elapsed times that never go backwards, and the break-point file
-// must be gone. One seed drives every cut; it is printed with a summary.
+// work, or at a random record write or other write) and started again until its run completes. Then the
+// result file must list every prime of the interval (coreutils factor) exactly once over all the runs,
+// hold only whole run headers and prime lines in their exact formats, show elapsed times that never go
+// backwards, and the break-point file must be gone. One seed drives every cut; it is printed with a summary.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -198,17 +198,17 @@ TEST_P(CutOffCampaign, ResumedRunsListEveryPrimeInWholeLines) {
         const auto kind = random() % 10;
         call_cut = kind >= 7 && syscall_cuts_available();
         work_cut = kind >= 2 && !call_cut;
-        // A third of the cuts fall at a random write or file cut (of records, prime lines, console and
-        // log): the moments between two steps of one output that a timed kill almost never hits.
+        // A third of the cuts fall at a random record write or a random write (of prime lines, console
+        // and log): the moments between two steps of one output that a timed kill almost never hits.
         if (call_cut) {
             // Spread over what is left of the run: a worker thread writes its record twice per output
-            // (each write followed by a file cut), and its prime lines to the file and the console.
+            // (one pwrite64 each), and its prime lines to the file and the console.
             const std::vector<uint64_t> listed = distinct_primes(parse_prime_lines(read_file(dir / "calvor.txt")));
             const uint64_t per_thread = (want.size() - std::min(want.size(), listed.size())) / c.threads + 1;
             const uint64_t outputs = c.group > 1 ? per_thread / 20 + 1 : per_thread;
-            const bool cut_file = random() % 2 == 0;
-            const uint64_t calls = cut_file ? 2 * outputs : 3 * outputs + per_thread;
-            return run_until_syscall(dir, argv, cut_file ? "ftruncate" : "write",
+            const bool cut_record = random() % 2 == 0;
+            const uint64_t calls = cut_record ? 2 * outputs : 3 * outputs + per_thread;
+            return run_until_syscall(dir, argv, cut_record ? "pwrite64" : "write",
                                      static_cast<unsigned>(1 + random() % calls));
         }
         if (!work_cut) return run_until_killed(dir, argv, at(in_start));
@@ -254,7 +254,7 @@ TEST_P(CutOffCampaign, ResumedRunsListEveryPrimeInWholeLines) {
     EXPECT_FALSE(fs::exists(record)) << "the break-point file outlives the completed run";
     const std::vector<Listed> listed = read_strictly(read_file(dir / "calvor.txt"), c);
     std::set<uint64_t> distinct;
-    std::map<uint64_t, unsigned> run_of;
+    std::map<uint64_t, unsigned> run_of;  // where each prime was listed first
     // Thread k examines top - 2k, top - 2k - 2T, ...: the class of an odd prime names its thread.
     const uint64_t top = config.maximum % 2 == 1 ? config.maximum : config.maximum - 1;
     uint32_t latest = 0;
@@ -265,13 +265,10 @@ TEST_P(CutOffCampaign, ResumedRunsListEveryPrimeInWholeLines) {
         if (line.prime % 2 == 1 && line.prime <= top) {
             EXPECT_EQ(line.thread, (top - line.prime) / 2 % c.threads + 1) << line.prime;
         }
-        // A prime may come again after a cut between its line and the record that moves past it, but
-        // never twice in one run.
+        // A resumed run passes over the primes its cut-off predecessor listed after its last record:
+        // each prime is listed once over all runs of the job.
         const auto [seen, fresh] = run_of.emplace(line.prime, line.run);
-        if (!fresh) {
-            EXPECT_NE(seen->second, line.run) << line.prime << " listed twice in run " << line.run;
-            seen->second = line.run;
-        }
+        EXPECT_TRUE(fresh) << line.prime << " listed in run " << seen->second << " and again in run " << line.run;
     }
     EXPECT_EQ(std::vector<uint64_t>(distinct.begin(), distinct.end()), want)
         << "primes of [" << config.minimal << ", " << config.maximum << "] after " << tally.cut << " cut-offs";

@@ -1,9 +1,10 @@
 // fuzz_table_record.cpp: the table job's break-point reader on arbitrary file contents: whatever it
-// accepts is a consistent resume point, and every value it took comes from a whole line of the file,
-// never from a line the end of the file cut short.
+// reads as good is a consistent resume point, and every value it took comes from a whole line of the
+// file, never from a line the end of the file cut short.
 #include <cstring>
+#include <string_view>
 
-#include "framework/breakpoint.hpp"
+#include "framework/record_text.hpp"
 #include "framework/settings.hpp"
 #include "tables/job_record.hpp"
 #include "tests/fuzz/fuzz_support.hpp"
@@ -38,12 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using tables::kFirstStart;
     fuzz::prepare_once();
     const tables::TableLayout& layout = tables::kFactorTable;
-    fuzz::write_input(layout.breakpoint_file, data, size);
     settings() = Settings{};
-    BreakpointFile file;
     try {
-        std::ignore = file.open_for_resume(layout.breakpoint_file);
-        const tables::JobRecord r = tables::read_job_record(file, layout);
+        RecordText text(std::string_view(reinterpret_cast<const char*>(data), size));
+        tables::JobRecord r;
+        if (tables::read_job_record(text, layout, r) == RecordReading::damaged) return 0;
         // A consistent resume point: an odd head start in range, entries exactly when it moved on.
         if (r.start % 2 == 0 || r.start < kFirstStart || r.start >= kLargestPrime32) std::abort();
         if (r.written > layout.entries) std::abort();
@@ -55,6 +55,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const fuzz::ProcessEnded& ended) {
         if (ended.status != 1) std::abort();  // every refusal ends with status 1
     }
-    file.close();
     return 0;
 }

@@ -1,6 +1,6 @@
-// record_cut_test.cpp: cuts at the one moment a timed kill almost never hits: after a break-point
-// record is written and before the file is cut to its length. strace kills the run as it enters a
-// chosen ftruncate, and the next start must resume from what the file then holds.
+// record_cut_test.cpp: cuts at the moments a timed kill almost never hits: just before a break-point
+// record is written, with the lines it covers already appended. strace kills the run as it enters a
+// chosen pwrite64 of the working thread, and the next start must resume from what the files then hold.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,10 +19,11 @@ protected:
     }
 };
 
-// One thread writes two records per prime, each followed by one ftruncate: first the record that still
+// One thread writes two records per prime, each one pwrite64 of its own: first the record that still
 // covers the prime, then the one that moves past it. The interval begins at its smallest prime, so the
-// last record saves position 0 and is 14 bytes shorter than the one before it.
-TEST_F(RecordCut, EveryCutBeforeARecordIsTrimmedResumes) {
+// last record saves position 0 and is 14 bytes shorter than the one before it (the file is then cut).
+// The run's other threads write less often than the working one, and strace counts per thread.
+TEST_F(RecordCut, EveryCutBeforeARecordResumesWithoutALossOrARepeat) {
     const uint64_t low = 1000000000000000ull - 300, high = 1000000000000000ull + 300;
     const std::vector<uint64_t> want = oracle_primes(low, high);  // from coreutils factor
     ASSERT_FALSE(want.empty());
@@ -30,10 +31,10 @@ TEST_F(RecordCut, EveryCutBeforeARecordIsTrimmedResumes) {
                                "\nmaximum=" + std::to_string(high) + "\n";
     const std::vector<std::string> argv{program_path("calvorl"), "-f", "c.ini"};
     for (unsigned cut = 1; cut <= 2 * want.size(); ++cut) {
-        SCOPED_TRACE(testing::Message() << "cut at ftruncate " << cut << " of " << 2 * want.size());
+        SCOPED_TRACE(testing::Message() << "cut at pwrite64 " << cut << " of " << 2 * want.size());
         for (const char* name : {"calvor.txt", "calvorl.chk", "Vorpane.log"}) std::filesystem::remove(dir / name);
         write_file(dir / "c.ini", config);
-        const RunResult cut_run = run_until_syscall(dir, argv, "ftruncate", cut);
+        const RunResult cut_run = run_until_syscall(dir, argv, "pwrite64", cut);
         ASSERT_TRUE(cut_run.killed) << cut_run.output;
         const RunResult resumed = run_program(dir, argv);
         ASSERT_EQ(resumed.status, 0) << "record left by the cut:\n"
@@ -44,7 +45,7 @@ TEST_F(RecordCut, EveryCutBeforeARecordIsTrimmedResumes) {
         const std::vector<PrimeLine> lines = parse_prime_lines(read_file(dir / "calvor.txt"), &malformed);
         EXPECT_EQ(malformed, 0);
         EXPECT_EQ(distinct_primes(lines), want);
-        // Each cut falls after a whole record: no prime is lost, none comes again.
+        // Each cut falls between whole records: no prime is lost, none comes again.
         EXPECT_EQ(lines.size(), want.size());
     }
 }

@@ -176,8 +176,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "Last break point: value '4294967293' not match"},
         RefusalCase{"unknown_line", kHead + "x=1\n", "Unknown parameter 'x=1'"},
         RefusalCase{"capital_key", "TH=2\n", "Unknown parameter 'TH=2'"},
-        RefusalCase{"empty_position_line", "file=calvor.txt\nth=2\nt=0\ni=\n1099\n\n", "Invalid integer of ''"},
-        RefusalCase{"position_cut_inside_number", "file=calvor.txt\nth=2\nt=0\ni=\n1099\n10", "value '10' not match"},
         RefusalCase{"garbage_position", "file=calvor.txt\nth=2\nt=0\ni=\n1099\nabc\n", "Invalid integer of 'abc'"},
         RefusalCase{"line_after_record", kHead + "n=\n4294967291\n4294967291\n12345\n", "Unknown parameter '12345'"}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
@@ -211,9 +209,11 @@ TEST_F(WorkFolder, SecondRunOnABusyBreakPointFileTouchesNothing) {
 namespace vorpane::e2e {
 namespace {
 
-// A cut-off in the middle of a rewrite can leave any prefix of a record. Each prefix is either
-// refused with a message, or resumed without losing a prime still due and without a false prime.
-TEST_F(WorkFolder, EveryPrefixOfARecordIsRefusedOrResumedSafely) {
+// A cut-off in the middle of a rewrite can leave any prefix of a record, and a power failure the
+// record's length with zeros where its bytes never reached the disk. Each is resumed, or started
+// again from the beginning with a word, without losing a prime still due and without a false prime;
+// none blocks the job.
+TEST_F(WorkFolder, EveryPrefixOfARecordResumesSafely) {
     const std::string record =
         "file=calvor.txt\r\nth=2\r\nt=70\r\ni=\r\n1503\r\n1497\r\nn=\r\n4294967291\r\n4294967291\r\n";
     std::set<uint64_t> due;
@@ -223,25 +223,70 @@ TEST_F(WorkFolder, EveryPrefixOfARecordIsRefusedOrResumedSafely) {
     const std::vector<uint64_t> primes = oracle_primes(1000, 2000);
     const std::set<uint64_t> all_primes(primes.begin(), primes.end());
     for (size_t length = 0; length <= record.size(); ++length) {
-        SCOPED_TRACE("prefix of " + std::to_string(length) + " bytes");
-        std::filesystem::remove(dir / "calvor.txt");
-        write_file(dir / "c.ini", config(1000, 2000, 2, 1));
-        write_file(dir / "calvorl.chk", record.substr(0, length));
-        const RunResult run = run_program(dir, {program_path("calvorl"), "-f", "c.ini"});
-        if (run.status == 1) {
-            EXPECT_NE(run.output.find("\n\n"), std::string::npos);  // a message pair was printed
-            EXPECT_EQ(read_file(dir / "calvorl.chk"), record.substr(0, length));
-            continue;
+        for (const bool zero_padded : {false, true}) {
+            std::string content = record.substr(0, length);
+            if (zero_padded) content.resize(record.size(), '\0');
+            SCOPED_TRACE("prefix of " + std::to_string(length) + " bytes" + (zero_padded ? ", zero-padded" : ""));
+            std::filesystem::remove(dir / "calvor.txt");
+            write_file(dir / "c.ini", config(1000, 2000, 2, 1));
+            write_file(dir / "calvorl.chk", content);
+            const RunResult run = run_program(dir, {program_path("calvorl"), "-f", "c.ini"});
+            ASSERT_EQ(run.status, 0) << run.output;
+            std::multiset<uint64_t> listed;
+            for (const PrimeLine& line : parse_prime_lines(read_file(dir / "calvor.txt"))) {
+                EXPECT_TRUE(all_primes.count(line.prime)) << line.prime << " is not a prime of the interval";
+                EXPECT_EQ(listed.count(line.prime), 0u) << line.prime << " listed twice";
+                listed.insert(line.prime);
+            }
+            for (const uint64_t p : due) EXPECT_TRUE(listed.count(p)) << p << " was lost";
+            EXPECT_FALSE(std::filesystem::exists(dir / "calvorl.chk"));
         }
-        ASSERT_EQ(run.status, 0) << run.output;
-        std::set<uint64_t> listed;
-        for (const PrimeLine& line : parse_prime_lines(read_file(dir / "calvor.txt"))) {
-            EXPECT_TRUE(all_primes.count(line.prime)) << line.prime << " is not a prime of the interval";
-            listed.insert(line.prime);
-        }
-        for (const uint64_t p : due) EXPECT_TRUE(listed.count(p)) << p << " was lost";
     }
 }
+
+struct DamagedCase {
+    const char* name;
+    std::string record;
+};
+
+void PrintTo(const DamagedCase& c, std::ostream* out) { *out << c.name; }
+
+class DamagedRecord : public WorkFolder, public ::testing::WithParamInterface<DamagedCase> {};
+
+// A record that cannot be trusted and has no copy beside it: the job says so and starts again from the
+// beginning of the interval, which lists every prime once.
+TEST_P(DamagedRecord, StartsOverWithAWordAndListsEveryPrime) {
+    const DamagedCase& c = GetParam();
+    write_file(dir / "c.ini", config(1000, 1100, 2, 1));
+    write_file(dir / "calvorl.chk", c.record);
+    const RunResult run = run_program(dir, {program_path("calvorl"), "-f", "c.ini"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string word =
+        "Break point file 'calvorl.chk' is damaged and has no usable copy: the job starts again from its beginning";
+    EXPECT_NE(run.output.find(word), std::string::npos) << run.output;
+    EXPECT_NE(read_file(dir / "Vorpane.log").find(" == " + word + "\r\n"), std::string::npos);
+    std::vector<uint64_t> listed;
+    for (const PrimeLine& line : parse_prime_lines(read_file(dir / "calvor.txt"))) listed.push_back(line.prime);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, oracle_primes(1000, 1100));
+}
+
+const std::string kSealedHead = "file=calvor.txt\r\nth=2\r\nt=0\r\ni=\r\n1099\r\n1097\r\nn=\r\n4294967291\r\n4294967291\r\n"
+                                "seq=3\r\nfrom=0\r\nend=0\r\nsynced=0\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, DamagedRecord,
+    ::testing::Values(
+        DamagedCase{"position_line_cut_before_its_value", "file=calvor.txt\nth=2\nt=0\ni=\n1099\n\n"},
+        DamagedCase{"position_cut_inside_number", "file=calvor.txt\nth=2\nt=0\ni=\n1099\n10"},
+        DamagedCase{"all_zeros", std::string(60, '\0')},
+        DamagedCase{"zeros_after_the_positions", "file=calvor.txt\nth=2\nt=0\ni=\n1099\n1097\n" + std::string(30, '\0')},
+        // Mixed from two writes: both threads in one residue class, the other class never examined.
+        DamagedCase{"two_threads_in_one_class", "file=calvor.txt\nth=2\nt=0\ni=\n1099\n1095\nn=\n4294967291\n4294967291\n"},
+        DamagedCase{"seal_that_does_not_match", kSealedHead + "crc=00000000\r\n"},
+        // The seal cut away: this version's record lines without their seal.
+        DamagedCase{"seal_line_cut", kSealedHead + "cr"}),
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace
 }  // namespace vorpane::e2e

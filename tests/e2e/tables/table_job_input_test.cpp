@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,7 +22,9 @@ constexpr uint64_t kPrimeBytes = 813094716;
 constexpr uint64_t kFactorBytes = 1723572736;
 constexpr uint32_t kLast = 4294967291u;
 
-enum class End { completes, runs, fails };  // status 0; cut off after its first write; status 1
+// completes: status 0; runs, goes_back: cut off after the first write (a fresh job, or one gone back to
+// what its data proves); fails: status 1.
+enum class End { completes, runs, goes_back, fails };
 
 struct Case {
     const char* name;
@@ -94,9 +97,11 @@ TEST_F(TableJobInput, EachFileStateGivesItsPairRouteAndStatus) {
         {"data file gone", "prime", -1, 0, {}, "file=prime32.dat\ni=65539\nc=2\nt=0\n",
          "Fail opening file 'prime32.dat'", true, End::fails},
         {"data shorter than counted", "prime", -1, 0, {65537, 65539}, "file=prime32.dat\ni=65543\nc=3\nt=0\n",
-         "Last break point: file 'prime32.dat' holds only 8 bytes, less than the 3 entries recorded", true, End::fails},
+         "File 'prime32.dat' proves only 2 entries of the 3 its break point counts: the job goes on from there", true,
+         End::goes_back},
         {"data from another run", "prime", -1, 0, {65537, 65539, 99991}, "file=prime32.dat\ni=65543\nc=3\nt=0\n",
-         "Last break point: file 'prime32.dat' holds only 12 bytes, less than the 3 entries recorded", true, End::fails},
+         "File 'prime32.dat' proves only 2 entries of the 3 its break point counts: the job goes on from there", true,
+         End::goes_back},
         {"empty break point", "prime", -1, 0, {}, "",
          "File 'prime32.dat' not found", false, End::runs},
         {"data file cannot be created", "prime", -2, 0, {}, nullptr, "Fail creating file 'prime32.dat'", true,
@@ -132,11 +137,22 @@ TEST_F(TableJobInput, EachFileStateGivesItsPairRouteAndStatus) {
                 EXPECT_NE(run.output.find("Calculating 32bit primes ..."), std::string::npos);
                 EXPECT_EQ(fs::file_size(data), 65536u * 4) << "a fresh job starts an empty data file";
                 break;
+            case End::goes_back: {
+                EXPECT_TRUE(run.killed) << run.output;
+                EXPECT_NE(run.output.find("Calculating 32bit primes ..."), std::string::npos);
+                const std::string kept = read_file(data);
+                ASSERT_GE(kept.size(), 8u);
+                uint32_t first[2];
+                std::memcpy(first, kept.data(), 8);
+                EXPECT_EQ(first[0], 65537u) << "the entries the file proves stay";
+                EXPECT_EQ(first[1], 65539u);
+                break;
+            }
         }
         if (c.end == End::completes) {
             EXPECT_EQ(run.output.find("Calculating 32bit primes ..."), std::string::npos) << "no job may run";
         }
-        if (c.end != End::runs) {
+        if (c.end != End::runs && c.end != End::goes_back) {
             EXPECT_EQ(run.output.find("( thread"), std::string::npos) << "no worker may run";
         }
     }

@@ -1,19 +1,17 @@
 // job_record_test.cpp: the table job's break-point reader on records cut at every byte, as a cut-off in
 // the middle of a rewrite leaves them, and on records whose digits a crash turned into zero bytes: each
-// is refused, or read as the whole record, or as a fresh start; never as a shorter number.
+// is read as the whole record, or as a fresh start, or reported damaged; never as a shorter number, and
+// never refused, which would block every later start.
 #include "tables/job_record.hpp"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 
 #include "framework/messages.hpp"
+#include "framework/record_seal.hpp"
 #include "framework/settings.hpp"
-
-namespace fs = std::filesystem;
 
 namespace vorpane::tables {
 namespace {
@@ -24,43 +22,33 @@ struct Ended {
 
 [[noreturn]] void throw_end(int status) { throw Ended{status}; }
 
+struct Outcome {
+    bool refused = false;
+    bool damaged = false;
+    JobRecord record;
+};
+
 class JobRecordTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char name[] = "/tmp/vorpane-job-record-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir_ = name;
-        previous_ = fs::current_path();
-        fs::current_path(dir_);
         settings() = Settings{};
         settings().language = 2;
+        settings().log_size = 0;  // refusals log; nothing of it matters here
         set_end_handler(throw_end);
     }
-    void TearDown() override {
-        set_end_handler(nullptr);
-        fs::current_path(previous_);
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { set_end_handler(nullptr); }
 
-    // The record read from a break-point file holding `content`, or nothing when the reader ended the
-    // process (always with status 1).
-    static std::optional<JobRecord> read(const std::string& content) {
-        std::ofstream(kFactorTable.breakpoint_file, std::ios::binary | std::ios::trunc) << content;
-        BreakpointFile file;
+    static Outcome read(const std::string& content) {
+        Outcome outcome;
+        RecordText text(content);
         try {
-            std::ignore = file.open_for_resume(kFactorTable.breakpoint_file);
-            const JobRecord record = read_job_record(file, kFactorTable);
-            file.close();
-            return record;
+            outcome.damaged = read_job_record(text, kFactorTable, outcome.record) == RecordReading::damaged;
         } catch (const Ended& ended) {
             EXPECT_EQ(ended.status, 1);
-            file.close();
-            return std::nullopt;
+            outcome.refused = true;
         }
+        return outcome;
     }
-
-    fs::path dir_;
-    fs::path previous_;
 };
 
 // 215408842 entries of the factor file lie at or below 2147483647, the last of them.
@@ -73,27 +61,29 @@ std::string record(const std::string& end) {
            "t=" + std::to_string(kTime) + end;
 }
 
-TEST_F(JobRecordTest, EveryPrefixIsRefusedOrTheWholeRecordOrAFreshStart) {
+TEST_F(JobRecordTest, EveryPrefixIsTheWholeRecordOrAFreshStartOrDamaged) {
     for (const std::string end : {"\r\n", "\n", "\r"}) {
         const std::string whole = record(end);
-        const std::optional<JobRecord> full = read(whole);
-        ASSERT_TRUE(full.has_value());
-        EXPECT_EQ(full->start, kStart);
-        EXPECT_EQ(full->written, kWritten);
-        EXPECT_EQ(full->saved_time, kTime);
+        const Outcome full = read(whole);
+        ASSERT_FALSE(full.refused || full.damaged);
+        EXPECT_EQ(full.record.start, kStart);
+        EXPECT_EQ(full.record.written, kWritten);
+        EXPECT_EQ(full.record.saved_time, kTime);
+        EXPECT_FALSE(full.record.tracked);  // an earlier version's record
         for (size_t length = 0; length < whole.size(); ++length) {
             SCOPED_TRACE(testing::Message() << "line end " << end.size() << " bytes, prefix of " << length << " bytes");
-            const std::optional<JobRecord> r = read(whole.substr(0, length));
-            if (!r) continue;
-            const bool resumes = r->start == kStart && r->written == kWritten;
-            const bool fresh = r->start == kFirstStart && r->written == 0;
-            EXPECT_TRUE(resumes || fresh) << "i " << r->start << ", c " << r->written;
-            EXPECT_TRUE(r->saved_time == kTime || r->saved_time == 0) << r->saved_time;
+            const Outcome r = read(whole.substr(0, length));
+            EXPECT_FALSE(r.refused);
+            if (r.damaged) continue;
+            const bool resumes = r.record.start == kStart && r.record.written == kWritten;
+            const bool fresh = r.record.start == kFirstStart && r.record.written == 0;
+            EXPECT_TRUE(resumes || fresh) << "i " << r.record.start << ", c " << r.record.written;
+            EXPECT_TRUE(r.record.saved_time == kTime || r.record.saved_time == 0) << r.record.saved_time;
         }
     }
 }
 
-TEST_F(JobRecordTest, CutNumbersAndZeroBytesAreRefused) {
+TEST_F(JobRecordTest, CutNumbersAndZeroBytesAreDamaged) {
     using namespace std::string_literals;
     struct Case {
         const char* name;
@@ -103,6 +93,7 @@ TEST_F(JobRecordTest, CutNumbersAndZeroBytesAreRefused) {
         {"count cut after four digits", "file=prim32h.dat\r\ni=2147483647\r\nc=2154"},
         {"time cut", "file=prim32h.dat\r\ni=2147483647\r\nc=215408842\r\nt=612"},
         {"last line without its line end", "file=prim32h.dat\r\ni=2147483647\r\nc=215408842\r\nt=61234"},
+        {"cut between the start and the count", "file=prim32h.dat\r\ni=2147483647\r\n"},
         {"zeros in place of the count's last digits",
          "file=prim32h.dat\r\ni=2147483647\r\nc=2154\0\0\0\0\0\r\nt=61234\r\n"s},
         {"zeros in place of the start's last digits",
@@ -111,12 +102,47 @@ TEST_F(JobRecordTest, CutNumbersAndZeroBytesAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(read(c.content).has_value());
-        std::ifstream log("Vorpane.log");
-        std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-        EXPECT_NE(text.find(" == Last break point: "), std::string::npos) << text;
-        fs::remove("Vorpane.log");
+        const Outcome r = read(c.content);
+        EXPECT_FALSE(r.refused);
+        EXPECT_TRUE(r.damaged);
     }
+}
+
+TEST_F(JobRecordTest, RecordsThatTheSettingsOrTheTableDoNotFitAreRefused) {
+    const std::string cases[] = {
+        "file=prime32.dat\r\n",                                        // the other table's job
+        "file=prim32h.dat\r\ni=2147483647\r\nc=430893185\r\nt=1\r\n",  // more entries than the table has
+        "file=prim32h.dat\r\ni=2147483646\r\nc=215408842\r\nt=1\r\n",  // an even head start
+        "file=prim32h.dat\r\nC=215408842\r\n",                         // a key in capitals
+    };
+    for (const std::string& content : cases) {
+        SCOPED_TRACE(content);
+        EXPECT_TRUE(read(content).refused);
+    }
+}
+
+TEST_F(JobRecordTest, WrittenRecordReadsBackWithItsTrackingAndSeal) {
+    JobRecord written;
+    written.start = kStart;
+    written.written = kWritten;
+    written.saved_time = kTime;
+    written.seq = 12345678901ull;
+    char bytes[512];
+    const std::size_t length = format_job_record(kFactorTable, written, kWritten - 1000, bytes, sizeof bytes);
+    ASSERT_GT(length, 0u);
+    const Seal seal = check_seal(bytes, length);
+    ASSERT_EQ(seal.state, SealState::sealed);
+    const Outcome back = read(std::string(bytes, seal.record_bytes));
+    ASSERT_FALSE(back.refused || back.damaged);
+    EXPECT_EQ(back.record.start, kStart);
+    EXPECT_EQ(back.record.written, kWritten);
+    EXPECT_EQ(back.record.saved_time, kTime);
+    EXPECT_TRUE(back.record.tracked);
+    EXPECT_EQ(back.record.seq, 12345678901ull);
+    EXPECT_EQ(back.record.synced, kWritten - 1000);
+    // The lines a user reads come first, as an earlier version wrote them.
+    EXPECT_EQ(std::string(bytes, 64).rfind("file=prim32h.dat\r\ni=2147483647\r\nc=215408842\r\nt=61234\r\nseq=", 0),
+              0u);
 }
 
 }  // namespace
