@@ -98,59 +98,51 @@ int File::read_byte() {
     return buffer_[consumed_++];
 }
 
+namespace {
+// Repeats `step(done)` (a read or write of the bytes from `done` on) until `count` bytes are through,
+// an interrupted call retried; returns the bytes done, fewer at the end of a file or on an error.
+template <typename Step>
+size_t transfer(size_t count, Step step) {
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t moved = step(done);
+        if (moved < 0 && errno == EINTR) continue;
+        if (moved <= 0) break;
+        done += static_cast<size_t>(moved);
+    }
+    return done;
+}
+}  // namespace
+
 size_t File::read(void* buffer, size_t count) {
     if (fd_ < 0) return 0;
     drop_read_buffer();
     auto* out = static_cast<unsigned char*>(buffer);
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t got = ::read(fd_, out + done, count - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        done += static_cast<size_t>(got);
-    }
-    return done;
+    return transfer(count, [&](size_t done) { return ::read(fd_, out + done, count - done); });
 }
 
 bool File::read_at(int64_t offset, void* buffer, size_t count) {
     if (fd_ < 0) return false;
     auto* out = static_cast<unsigned char*>(buffer);
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t got = ::pread(fd_, out + done, count - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        done += static_cast<size_t>(got);
-    }
-    return true;
+    return transfer(count, [&](size_t done) {
+               return ::pread(fd_, out + done, count - done, static_cast<off_t>(offset + done));
+           }) == count;
 }
 
 bool File::write(const void* data, size_t count) {
     if (fd_ < 0) return false;
     drop_read_buffer();
     const auto* in = static_cast<const unsigned char*>(data);
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t put = ::write(fd_, in + done, count - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        done += static_cast<size_t>(put);
-    }
-    return true;
+    return transfer(count, [&](size_t done) { return ::write(fd_, in + done, count - done); }) == count;
 }
 
 bool File::write_at(int64_t offset, const void* data, size_t count) {
     if (fd_ < 0 || offset < 0) return false;
     drop_read_buffer();
     const auto* in = static_cast<const unsigned char*>(data);
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t put = ::pwrite(fd_, in + done, count - done, static_cast<off_t>(offset + done));
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        done += static_cast<size_t>(put);
-    }
-    return true;
+    return transfer(count, [&](size_t done) {
+               return ::pwrite(fd_, in + done, count - done, static_cast<off_t>(offset + done));
+           }) == count;
 }
 
 bool File::write_text(std::string_view text) {
