@@ -7,6 +7,8 @@
 # fresh table job) with the target beside each figure. Usage:
 #   bench/runs/whole_runs.sh [calculator ...]      (default: calvorl calvor calvorh calvor_f calvorh_f)
 #   bench/runs/whole_runs.sh --targets             (only the runs with targets, fast build only)
+#   bench/runs/whole_runs.sh --cost OLD_BIN [NEW_BIN] (what durable runs cost: the calculators of an
+#                                                     earlier build against these, side by side)
 # FAST_KERNEL=avx2 measures a build without the AVX-512 variants (build-bench-avx2/) as the fast one.
 # Table files are built once per build into its table-data/ folder and reused (their first build is
 # timed as the table job).
@@ -15,6 +17,64 @@ cd "$(dirname "$0")/../.."
 root=$PWD
 targets_only=false
 if [ "${1:-}" = --targets ]; then targets_only=true; shift; fi
+
+# Cost rows: the same runs by two sets of calculators (e.g. a worktree of the commit before a change,
+# and this build), alternated so that both meet the same machine state, REPS times each (default 9);
+# prints the median seconds of each and the change. The table files come from TABLE_DATA (default:
+# build/table-data), shared by both; the long prime32.dat job runs TABLE_REPS times (default 1).
+if [ "${1:-}" = --cost ]; then
+  old_bin=$(realpath "$2"); new_bin=$(realpath "${3:-$root/build/home/bin}")
+  data=${TABLE_DATA:-$root/build/table-data}; reps=${REPS:-9}
+  . "$root/bench/runs/run_helpers.sh"
+  median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+  timed_in() {  # bin calculator configuration-text -> wall seconds of one run in a scratch folder
+    local work table; work=$(mktemp -d)
+    printf '%s\n' "$3" > "$work/b.ini"
+    table=$(table_for "$2")
+    [ -z "$table" ] || ln -s "$data/$table" "$work/$table"
+    (cd "$work" && seconds "$1/$2" -f b.ini) | cut -d' ' -f1
+    rm -rf "$work"
+  }
+  # bin calculator table-file durable -> wall seconds of building the table in a scratch folder; with
+  # durable=1 until the file is on the disk (the run, then sync): an earlier build that never synced
+  # left the file's writing to the kernel, after its "finished" line.
+  table_job_in() {
+    local work start; work=$(mktemp -d)
+    printf 'threads=2\nshow=0\nminimal=3\nmaximum=3\n' > "$work/t.ini"
+    sync
+    start=$(date +%s.%N)
+    (cd "$work" && "$1/$2" -f t.ini >/dev/null 2>&1)
+    [ "$4" = 1 ] && sync
+    echo "$(date +%s.%N) - $start" | bc -l
+    cmp -s "$work/$3" "$data/$3" || echo "table $3 by $1/$2 differs from $data/$3" >&2
+    rm -rf "$work"
+  }
+  cat "$data/prime32.dat" "$data/prim32h.dat" > /dev/null
+  printf '%-44s %9s %9s %8s  %s\n' run old_s new_s change limit
+  cost_row() {  # label limit command-taking-a-bin...
+    local label=$1 limit=$2; shift 2
+    local olds=() news=()
+    for ((i = 0; i < reps; ++i)); do
+      olds+=("$("$@" "$old_bin")"); news+=("$("$@" "$new_bin")")
+    done
+    local o n; o=$(printf '%s\n' "${olds[@]}" | median); n=$(printf '%s\n' "${news[@]}" | median)
+    printf '%-44s %9.2f %9.2f %+7.1f%%  %s\n' "$label" "$o" "$n" "$(echo "100 * ($n - $o) / $o" | bc -l)" "$limit"
+  }
+  dense() { interval_config "$1" 1000000000 1001000000; }
+  run_default() { timed_in "$3" "$1" "$(default_config "$2")"; }
+  run_dense() { timed_in "$3" "$1" "$(dense "$2")"; }
+  table_job() { table_job_in "$4" "$1" "$2" "$3"; }
+  for calc in calvor calvorl; do
+    for group in 1 256; do cost_row "$calc group=$group, default interval" "<= 2 %" run_default "$calc" "$group"; done
+  done
+  for group in 64 1; do cost_row "calvorl group=$group, 10^9 .. 10^9+10^6" "<= 10 %" run_dense calvorl "$group"; done
+  cost_row "table job prim32h.dat (by calvorh_f)" "<= 2 %" table_job calvorh_f prim32h.dat 0
+  cost_row "  the same until on the disk (run + sync)" "" table_job calvorh_f prim32h.dat 1
+  reps=${TABLE_REPS:-1}
+  cost_row "table job prime32.dat (by calvor_f)" "<= 2 %" table_job calvor_f prime32.dat 0
+  cost_row "  the same until on the disk (run + sync)" "" table_job calvor_f prime32.dat 1
+  exit 0
+fi
 calculators=("${@:-calvorl calvor calvorh calvor_f calvorh_f}")
 [ $# -gt 0 ] || calculators=(calvorl calvor calvorh calvor_f calvorh_f)
 
