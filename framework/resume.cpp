@@ -112,7 +112,7 @@ void gather_listed(const ResultTail& tail) {
     if (r.pending == 0) return;
     r.saved_elapsed = latest;
     r.results.pass_over(&r.already_listed);
-    say(Route::log, texts::kAlreadyListed, kResultFile, r.pending);
+    say(Route::log_and_print, texts::kAlreadyListed, kResultFile, r.pending);
 }
 
 void log_last_break_point() {
