@@ -18,6 +18,7 @@
 #include "framework/result_file.hpp"
 #include "framework/settings.hpp"
 #include "framework/texts.hpp"
+#include "split/command_line.hpp"
 #include "split/job_report.hpp"
 #include "split/job_scripts.hpp"
 #include "split/prime_lines.hpp"
@@ -83,15 +84,16 @@ uint64_t write_merged(const std::vector<JobReport>& reports, const std::string& 
 
 int run_merge(int argc, char** argv) {
     settings() = Settings{};
-    if (argc != 2) {
-        print_banner();
-        say(Route::print, split::texts::kMergeUsage);
-        print_text("\n");
-        end_process(1);
-    }
+    if (asks_for_help(argc, argv)) end_with_usage(split::texts::kMergeUsage, 0);
+    // An option is refused, not taken for a folder; a folder named "-x" is given as "./-x".
+    if (argc != 2 || argv[1][0] == '-') end_with_usage(split::texts::kMergeUsage, 1);
     std::error_code error;
     fs::current_path(argv[1], error);
-    if (error) fail(split::texts::kNoJobs, argv[1]);
+    if (error) {
+        // The log belongs in the split's folder; without one there is nowhere to keep it.
+        say(Route::print, split::texts::kNoJobs, argv[1]);
+        end_process(1);
+    }
     print_banner();
     const std::vector<fs::path> jobs = job_folders();
     if (jobs.empty()) fail(split::texts::kNoJobs, argv[1]);

@@ -6,7 +6,8 @@ namespace vorpane::split {
 
 // Returns the exit status: 0 when every job completed without computation errors; 1 when a job did not
 // complete (nothing is written) or when jobs met computation errors (the merged file is written: its
-// primes are exact, but the machine failed the test). Other errors end the process with status 1.
+// primes are exact, but the machine failed the test). Other errors end the process with status 1; "-h" or
+// "--help" prints the usage and ends it with status 0.
 int run_merge(int argc, char** argv);
 
 }  // namespace vorpane::split

@@ -13,6 +13,7 @@
 #include "framework/settings.hpp"
 #include "framework/text_parsers.hpp"
 #include "framework/texts.hpp"
+#include "split/command_line.hpp"
 #include "split/job_folders.hpp"
 #include "split/texts.hpp"
 
@@ -29,10 +30,7 @@ struct SplitArguments {
 };
 
 [[noreturn]] void usage() {
-    print_banner();
-    say(Route::print, split::texts::kSplitUsage);
-    print_text("\n");
-    end_process(1);
+    end_with_usage(split::texts::kSplitUsage, 1);
 }
 
 // Options come in pairs, in any order, each once; -c may be left out.
@@ -76,6 +74,7 @@ std::string calculator_path(const char* name) {
 int run_split(int argc, char** argv) {
     Settings& s = settings();
     s = Settings{};
+    if (asks_for_help(argc, argv)) end_with_usage(split::texts::kSplitUsage, 0);
     const SplitArguments a = parse_arguments(argc, argv);
     if (std::strlen(a.config) >= kConfigNameCapacity) {
         print_banner();

@@ -4,8 +4,9 @@
 
 namespace vorpane::split {
 
-// Reads the command line and the configuration, cuts the interval and writes the folder. Every error
-// is logged and printed and ends the process with status 1; returns 0.
+// Reads the command line and the configuration, cuts the interval and writes the folder. A refused
+// command line prints the usage and ends the process with status 1, "-h" or "--help" with status 0;
+// every other error is logged and printed and ends it with status 1. Returns 0.
 int run_split(int argc, char** argv);
 
 }  // namespace vorpane::split

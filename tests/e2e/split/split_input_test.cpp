@@ -1,5 +1,7 @@
 // split_input_test.cpp: vorpane-split refuses what it cannot split with a clear message, status 1, a
-// log record, and no jobs written; and vorpane-merge refuses a folder without jobs.
+// log record, and no jobs written; a command line it cannot read gets the usage text, status 1 and no
+// log; -h and --help get the usage text and status 0. vorpane-merge likewise, and it refuses a folder
+// without jobs.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -39,6 +41,9 @@ const Case kCases[] = {
      "iThread '3' not power of 2 (1,2,4,8,...)"},
     {"missing_folder", "", {"-f", "c.ini", "-j", "2"}, ""},
     {"option_twice", "", {"-f", "c.ini", "-j", "2", "-j", "3", "-o", "out"}, ""},
+    {"no_arguments", "", {}, ""},
+    {"unknown_option", "", {"-f", "c.ini", "-j", "2", "-o", "out", "-x", "1"}, ""},
+    {"help_among_options", "", {"-f", "c.ini", "-j", "2", "-o", "out", "--help"}, ""},
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
@@ -59,6 +64,7 @@ TEST_P(SplitInput, IsRefusedWithItsMessage) {
         EXPECT_NE(result.output.find("vorpane-split -f config_file -j jobs -o folder [-c calculator]"),
                   std::string::npos)
             << result.output;
+        EXPECT_FALSE(fs::exists(dir / "Vorpane.log")) << "a refused command line is not logged";
     } else {
         EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
         EXPECT_NE(read_file(dir / "Vorpane.log").find(" == " + c.message), std::string::npos);
@@ -67,6 +73,71 @@ TEST_P(SplitInput, IsRefusedWithItsMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SplitInput, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& param) { return param.param.name; });
+
+constexpr const char* kSplitUsageLine = "vorpane-split -f config_file -j jobs -o folder [-c calculator]";
+constexpr const char* kMergeUsageLine = "vorpane-merge folder";
+
+class HelpOption : public WorkFolder, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HelpOption, SplitPrintsItsUsageAndSucceedsWithoutALog) {
+    const RunResult result = run_program(dir, {program_path("vorpane-split"), GetParam()}, std::chrono::minutes(1));
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_NE(result.output.find(kSplitUsageLine), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("命令行用法"), std::string::npos) << result.output;
+    EXPECT_TRUE(fs::is_empty(dir)) << "the help wrote a file";
+}
+
+TEST_P(HelpOption, MergePrintsItsUsageAndSucceedsWithoutALog) {
+    const RunResult result = run_program(dir, {program_path("vorpane-merge"), GetParam()}, std::chrono::minutes(1));
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_NE(result.output.find(kMergeUsageLine), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("holds no jobs"), std::string::npos) << result.output;
+    EXPECT_TRUE(fs::is_empty(dir)) << "the help wrote a file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Spellings, HelpOption, ::testing::Values("-h", "--help"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                             return std::string(param.param) == "-h" ? "short" : "long";
+                         });
+
+struct MergeLine {
+    const char* name;
+    std::vector<std::string> args;  // after the program
+};
+
+void PrintTo(const MergeLine& line, std::ostream* out) {
+    *out << line.name;
+}
+
+const MergeLine kMergeLines[] = {
+    {"no_folder", {}},
+    {"unknown_short_option", {"-x"}},
+    {"unknown_long_option", {"--helpme"}},
+    {"two_folders", {"run1", "run2"}},
+    {"help_and_a_folder", {"--help", "run1"}},
+};
+
+class MergeCommandLine : public WorkFolder, public ::testing::WithParamInterface<MergeLine> {};
+
+TEST_P(MergeCommandLine, IsRefusedWithTheUsageAndNoLog) {
+    std::vector<std::string> argv{program_path("vorpane-merge")};
+    argv.insert(argv.end(), GetParam().args.begin(), GetParam().args.end());
+    const RunResult result = run_program(dir, argv, std::chrono::minutes(1));
+    EXPECT_EQ(result.status, 1) << result.output;
+    EXPECT_NE(result.output.find(kMergeUsageLine), std::string::npos) << result.output;
+    EXPECT_FALSE(fs::exists(dir / "Vorpane.log")) << "a refused command line is not logged";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, MergeCommandLine, ::testing::ValuesIn(kMergeLines),
+                         [](const ::testing::TestParamInfo<MergeLine>& param) { return param.param.name; });
+
+TEST_F(SplitFolder, MergeOfAFolderThatDoesNotExistLeavesNoLog) {
+    const RunResult result =
+        run_program(dir, {program_path("vorpane-merge"), "missing"}, std::chrono::minutes(1));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.output.find("Folder 'missing' holds no jobs"), std::string::npos) << result.output;
+    EXPECT_TRUE(fs::is_empty(dir)) << "the refusal wrote a file";
+}
 
 TEST_F(SplitFolder, AFolderHoldingJobsIsLeftAlone) {
     split_into(3, "calvorl");
