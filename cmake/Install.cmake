@@ -97,7 +97,7 @@ install(CODE "
 # The Debian package: `cpack -G DEB` in the build folder.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vorpane)
-set(CPACK_PACKAGE_VENDOR "The Vorpane developers")
+set(CPACK_PACKAGE_VENDOR "Vorpane developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "trial-division prime calculators for 64-bit intervals")
 set(CPACK_PACKAGE_DESCRIPTION
@@ -113,7 +113,12 @@ a terminal window.")
 set(CPACK_STRIP_FILES TRUE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Vorpane maintainers <vorpane@example.org>" CACHE STRING
+# The maintainer is named the same in the changelog, the copyright file, the manual pages and the
+# calculators' banner. A build tree configured before keeps the former name in its cache: drop it.
+if(CPACK_DEBIAN_PACKAGE_MAINTAINER STREQUAL "Vorpane maintainers <vorpane@example.org>")
+  unset(CPACK_DEBIAN_PACKAGE_MAINTAINER CACHE)
+endif()
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Vorpane developers <team@vorpane.example.org>" CACHE STRING
     "Maintainer field of the Debian package")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -123,5 +128,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://vorpane.example.org/")
 # Qt's own Chinese texts.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "xdg-utils, xterm | x-terminal-emulator, fonts-wqy-microhei | fonts-noto-cjk | fonts-arphic-ukai | fonts-arphic-uming, qt6-translations-l10n")
+    "xdg-utils, xterm, sensible-utils, fonts-wqy-microhei | fonts-noto-cjk | fonts-arphic-ukai | fonts-arphic-uming, qt6-translations-l10n")
+# An editor and a pager for the text files the desktop cannot open, shown in xterm instead.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "nano | editor, less")
 include(CPack)

@@ -1,5 +1,6 @@
 // actions.cpp: the launcher's actions. Every check that can stop an action comes before anything
-// is started, and a started command is never waited for.
+// is started, and a started command is watched only for its first moments, so that a terminal or
+// an opener that fails at once is reported and logged rather than failing unseen.
 #include "launcher/actions.hpp"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <utility>
 
 #include "launcher/interpreter.hpp"
+#include "launcher/text_fallback.hpp"
 
 namespace vorpane::launcher {
 namespace {
@@ -55,10 +57,16 @@ void Actions::run_in_terminal(const QString& shell, const QStringList& argv, con
     }
     QStringList arguments{QStringLiteral("-c"), qstr(kRunThenStay), shell};
     arguments += argv;
-    if (!platform_.runner.run_in_terminal(Command{qstr(kPosixShell), arguments, bin()},
-                                          qstr(texts::kTerminalTitle).arg(shown))) {
-        platform_.prompter.inform(qstr(texts::kNoTerminal));
+    if (auto failure = platform_.runner.run_in_terminal(Command{qstr(kPosixShell), arguments, bin()},
+                                                        qstr(texts::kTerminalTitle).arg(shown))) {
+        tell(terminal_report(*failure, shown));
     }
+}
+
+void Actions::tell(const Report& report) {
+    // Logged first: the box waits for the user, the record should not.
+    platform_.log.record(bin(), report.chinese_line(), report.english_line());
+    platform_.prompter.inform(report.box());
 }
 
 void Actions::run_calculator(const QString& shell, const QString& program, const QString& config) {
@@ -115,17 +123,43 @@ void Actions::start_script(const Fields& fields) {
     run_script(*shell, fields.script);
 }
 
-void Actions::open(const QUrl& target) {
-    if (platform_.opener.open(target)) {
+void Actions::open(const QUrl& target, const QString& text_file) {
+    auto failure = platform_.opener.open(target);
+    if (!failure) {
         return;
     }
     const QString shown = target.isLocalFile() ? QDir::toNativeSeparators(target.toLocalFile()) : target.toString();
-    platform_.prompter.inform(both(texts::kCannotOpen).arg(shown));
+    Report report = open_report(*failure, shown);
+    if (!text_file.isEmpty()) {
+        show_in_terminal(text_file, report);
+    } else {
+        report.add(target.isLocalFile() ? texts::kOpenOtherwise : texts::kOpenInBrowser);
+    }
+    tell(report);
+}
+
+void Actions::show_in_terminal(const QString& text_file, Report& report) {
+    auto viewer = text_viewer(platform_.environment);
+    if (!viewer) {
+        report.add(texts::kNoViewer);
+        return;
+    }
+    // The viewer runs in the terminal by itself: the window closes with it, and no shell is needed.
+    const QString name = QFileInfo(*viewer).fileName();
+    const QString shown = name + QStringLiteral(" ") + QFileInfo(text_file).fileName();
+    auto failure = platform_.runner.run_in_terminal(Command{*viewer, {text_file}, QFileInfo(text_file).path()},
+                                                    qstr(texts::kTerminalTitle).arg(shown));
+    if (!failure) {
+        report.add(texts::kShownInTerminal, {name});
+        return;
+    }
+    report.add(texts::kNotInTerminalEither, {name}).add(terminal_report(*failure, shown));
 }
 
 void Actions::open_in_editor(const QString& name) {
     if (enter(bin())) {
-        open(QUrl::fromLocalFile(QDir(bin()).absoluteFilePath(name)));
+        const QString path = QDir(bin()).absoluteFilePath(name);
+        open(QUrl::fromLocalFile(path), is_text_file(path) ? path : QString());
     }
 }
 
@@ -167,7 +201,9 @@ void Actions::confirmed(const texts::Confirmation& which) {
 
 void Actions::documentation() {
     if (enter(home_)) {
-        open(QUrl::fromLocalFile(QDir(home_).absoluteFilePath(QStringLiteral("doc"))));
+        // The guide stands in for its folder where no file manager can show the folder.
+        open(QUrl::fromLocalFile(QDir(home_).absoluteFilePath(QStringLiteral("doc"))),
+             QDir(home_).absoluteFilePath(qstr(texts::kGuideFile)));
     }
 }
 
@@ -184,7 +220,8 @@ void Actions::online_help() {
 void Actions::digest_check() {
     platform_.prompter.inform(qstr(texts::kDigestNote));
     if (enter(home_)) {
-        open(QUrl::fromLocalFile(QDir(home_).absoluteFilePath(qstr(texts::kDigestFile))));
+        const QString list = QDir(home_).absoluteFilePath(qstr(texts::kDigestFile));
+        open(QUrl::fromLocalFile(list), list);
     }
 }
 

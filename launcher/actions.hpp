@@ -7,6 +7,7 @@
 
 #include "launcher/platform.hpp"
 #include "launcher/qstr.hpp"
+#include "launcher/report.hpp"
 #include "launcher/texts.hpp"
 
 namespace vorpane::launcher {
@@ -58,8 +59,13 @@ class Actions {
     void run_script(const QString& shell, const QString& name);
     bool enter(const QString& folder);
     void open_in_editor(const QString& name);
-    // The desktop's open action, and a message naming the target when it cannot.
-    void open(const QUrl& target);
+    // The desktop's open action; when it cannot, a message naming the target and, for a text file
+    // `text_file` (the target itself, or a file that stands in for a folder), what was done instead.
+    void open(const QUrl& target, const QString& text_file = {});
+    // `text_file` in a terminal, with a pager or editor the system has; the outcome goes to `report`.
+    void show_in_terminal(const QString& text_file, Report& report);
+    // Logs the report in bin/ and shows it.
+    void tell(const Report& report);
 
     QString home_;
     Platform platform_;

@@ -69,8 +69,9 @@ int main(int argc, char* argv[]) {
     MessageBoxPrompter prompter;
     DesktopOpener opener;
     SystemFolders folders;
+    SystemLog log;
     SystemFileChooser chooser;
-    Actions actions(home.folder, Platform{environment, runner, prompter, opener, folders});
+    Actions actions(home.folder, Platform{environment, runner, prompter, opener, folders, log});
 
     LauncherDialog dialog(actions, chooser);
     prompter.set_parent(&dialog);

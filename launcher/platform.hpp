@@ -17,21 +17,37 @@ struct Command {
     friend bool operator==(const Command&, const Command&) = default;
 };
 
-// Environment variables and the probe that a file opens for reading.
+// Environment variables, the probe that a file opens for reading, and programs on PATH.
 class Environment {
   public:
     virtual ~Environment() = default;
     virtual std::optional<QString> variable(const char* name) const = 0;
     virtual bool opens(const QString& path) const = 0;
+    // A program's full path when PATH has it.
+    virtual std::optional<QString> find_program(const QString& name) const = 0;
 };
 
-// Starts commands and never waits for them.
+// Why a program that should have gone on by itself (a terminal, xdg-open) did not.
+struct StartFailure {
+    enum class Kind {
+        kMissing,     // no such program; `program` names an unusable one found instead, if any
+        kNotStarted,  // it could not be started; `output` holds the system's reason
+        kExited,      // it ended at once with the non-zero status `code`
+        kKilled,      // it ended at once by the signal `code`
+    };
+    Kind kind = Kind::kMissing;
+    QString program;
+    int code = 0;
+    QString output;  // what it printed on standard output and error, trimmed
+    friend bool operator==(const StartFailure&, const StartFailure&) = default;
+};
+
+// Starts commands and never waits for them beyond their first moments.
 class CommandRunner {
   public:
     virtual ~CommandRunner() = default;
-    // In a terminal window titled `title` that stays open after the command; false when no
-    // terminal could start.
-    virtual bool run_in_terminal(const Command& command, const QString& title) = 0;
+    // In a new terminal window titled `title`; nothing when the terminal runs, else why it does not.
+    virtual std::optional<StartFailure> run_in_terminal(const Command& command, const QString& title) = 0;
     // Detached, without any window; false when the program could not start.
     virtual bool run_hidden(const Command& command) = 0;
 };
@@ -48,8 +64,9 @@ class Prompter {
 class Opener {
   public:
     virtual ~Opener() = default;
-    // False when the desktop has no way to open it (no xdg-open, no handler): the caller says so.
-    [[nodiscard]] virtual bool open(const QUrl& target) = 0;
+    // Nothing when it opened or is still opening; else why the desktop could not (no xdg-open, no
+    // program for that kind of file): the caller says so.
+    [[nodiscard]] virtual std::optional<StartFailure> open(const QUrl& target) = 0;
 };
 
 // Making a folder current, so that a failure can be reported before anything starts.
@@ -59,12 +76,22 @@ class Folders {
     virtual bool make_current(const QString& folder) = 0;
 };
 
+// The launcher's own records, in the log the calculators share (Vorpane.log), so that 查看日志 shows
+// why a button did nothing.
+class Log {
+  public:
+    virtual ~Log() = default;
+    // One record in `folder`'s log, in both languages, each text on one line.
+    virtual void record(const QString& folder, const QString& chinese, const QString& english) = 0;
+};
+
 struct Platform {
     Environment& environment;
     CommandRunner& runner;
     Prompter& prompter;
     Opener& opener;
     Folders& folders;
+    Log& log;
 };
 
 }  // namespace vorpane::launcher

@@ -1,15 +1,17 @@
-// system_platform.cpp: started programs are detached and never waited for; a hidden command gets
-// no terminal and reads and writes nothing of ours.
+// system_platform.cpp: a hidden command is detached and never waited for, and reads and writes
+// nothing of ours; a terminal and xdg-open are watched for their first moments (watched_start.hpp).
 #include "launcher/system_platform.hpp"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <tuple>
 
+#include "framework/log.hpp"
 #include "launcher/terminal.hpp"
+#include "launcher/watched_start.hpp"
 
 namespace vorpane::launcher {
 namespace {
@@ -60,9 +62,21 @@ bool SystemEnvironment::opens(const QString& path) const {
     return file.open(QIODevice::ReadOnly);
 }
 
-bool ProcessRunner::run_in_terminal(const Command& command, const QString& title) {
-    auto shown = in_terminal(command, title, system_lookup());
-    return shown && QProcess::startDetached(shown->program, shown->arguments, shown->folder);
+std::optional<QString> SystemEnvironment::find_program(const QString& name) const {
+    QString path = QStandardPaths::findExecutable(name);
+    if (path.isEmpty()) {
+        return std::nullopt;
+    }
+    return path;
+}
+
+std::optional<StartFailure> ProcessRunner::run_in_terminal(const Command& command, const QString& title) {
+    const TerminalLookup lookup = system_lookup();
+    auto shown = in_terminal(command, title, lookup);
+    if (!shown) {
+        return StartFailure{StartFailure::Kind::kMissing, unknown_alternative(lookup).value_or(QString()), 0, {}};
+    }
+    return start_watched(*shown, kTerminalWatchMs);
 }
 
 bool ProcessRunner::run_hidden(const Command& command) {
@@ -76,14 +90,30 @@ bool ProcessRunner::run_hidden(const Command& command) {
     return process.startDetached();
 }
 
-bool DesktopOpener::open(const QUrl& target) {
-    // False when no launcher (xdg-open) could be started; what the opened program then does, a
-    // missing file included, shows in that program, as it would in Notepad.
-    return QDesktopServices::openUrl(target);
+std::optional<StartFailure> DesktopOpener::open(const QUrl& target) {
+    // xdg-open itself rather than QDesktopServices::openUrl, which reports success once xdg-open has
+    // started, not whether it found a program for the file (or the file: a missing one is status 2).
+    // What the program it hands the file to does later shows in that program.
+    const QString xdg_open = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (xdg_open.isEmpty()) {
+        return StartFailure{StartFailure::Kind::kMissing, QStringLiteral("xdg-open"), 0, {}};
+    }
+    const QString argument = target.isLocalFile() ? target.toLocalFile() : target.toString(QUrl::FullyEncoded);
+    return start_watched(Command{xdg_open, {argument}, QDir::currentPath()}, kOpenerWatchMs);
 }
 
 bool SystemFolders::make_current(const QString& folder) {
     return QDir::setCurrent(folder);
+}
+
+void SystemLog::record(const QString& folder, const QString& chinese, const QString& english) {
+    // The calculators' own writer, which takes the log of the current folder under their lock.
+    const QString before = QDir::currentPath();
+    if (!QDir::setCurrent(folder)) {
+        return;  // no folder, no log: the box still tells the user
+    }
+    write_log_record(chinese.toUtf8().constData(), english.toUtf8().constData());
+    std::ignore = QDir::setCurrent(before);  // each action enters the folder it needs anyway
 }
 
 }  // namespace vorpane::launcher

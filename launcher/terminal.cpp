@@ -1,5 +1,7 @@
 // terminal.cpp: each emulator takes the program and its arguments as separate arguments after its
-// own option, so nothing is ever joined into one string to be split again.
+// own option, so nothing is ever joined into one string to be split again. Only emulators whose
+// options are listed here are started: Debian asks every x-terminal-emulator to accept xterm's -T
+// and -e, yet some (zutty) run a bare shell instead, and others abort without a font.
 #include "launcher/terminal.hpp"
 
 #include "launcher/qstr.hpp"
@@ -17,10 +19,9 @@ struct Emulator {
     std::string_view run_option;    // empty: the program follows the emulator's options directly
 };
 
-// Debian's alternative first, then xterm, then the desktops' own emulators. Debian asks every
-// x-terminal-emulator to accept xterm's -T and -e.
-constexpr std::array<Emulator, 11> kEmulators{{
-    {"x-terminal-emulator", "-T", "-e"},
+// xterm first: the package depends on it and its options are the ones tried here; then the
+// desktops' own emulators.
+constexpr std::array<Emulator, 10> kEmulators{{
     {"xterm", "-T", "-e"},
     {"gnome-terminal", "--title", "--"},
     {"konsole", "", "-e"},
@@ -32,9 +33,11 @@ constexpr std::array<Emulator, 11> kEmulators{{
     {"kitty", "-T", ""},
     {"foot", "-T", ""},
 }};
+constexpr const Emulator& kXterm = kEmulators[0];
 
-// xterm and the scripts that start it with another encoding or class.
-constexpr std::array<std::string_view, 4> kXtermNames{"xterm", "uxterm", "lxterm", "koi8rxterm"};
+// xterm and its scripts for UTF-8 and for the locale's encoding. koi8rxterm is left out: its
+// KOI8-R locale cannot show the calculators' Chinese.
+constexpr std::array<std::string_view, 3> kXtermNames{"xterm", "uxterm", "lxterm"};
 
 bool is_xterm(const QString& path) {
     const QString name = QFileInfo(path).fileName();
@@ -46,31 +49,70 @@ bool is_xterm(const QString& path) {
     return false;
 }
 
+// The emulator a file is, by its name; nothing for one not known here.
+const Emulator* known(const QString& path) {
+    if (is_xterm(path)) {
+        return &kXterm;
+    }
+    const QString name = QFileInfo(path).fileName();
+    for (const auto& emulator : kEmulators) {
+        if (name == qstr(emulator.name)) {
+            return &emulator;
+        }
+    }
+    return nullptr;
+}
+
+// `path` started as `emulator`; `final_file` is what `path` finally names.
+Command command_for(const Emulator& emulator, const QString& path, const QString& final_file, const Command& command,
+                    const QString& title, const TerminalLookup& lookup) {
+    QStringList arguments;
+    if (!emulator.title_option.empty()) {
+        arguments << qstr(emulator.title_option) << title;
+    }
+    if (is_xterm(path) || is_xterm(final_file)) {
+        if (auto face = lookup.chinese_face()) {
+            arguments << QStringLiteral("-fa") << *face << QStringLiteral("-fs") << QString::number(kTerminalFontSize);
+        }
+    }
+    if (!emulator.run_option.empty()) {
+        arguments << qstr(emulator.run_option);
+    }
+    arguments << command.program << command.arguments;
+    return Command{path, arguments, command.folder};
+}
+
 }  // namespace
 
 std::optional<Command> in_terminal(const Command& command, const QString& title, const TerminalLookup& lookup) {
+    if (auto xterm = lookup.find(qstr(kXterm.name))) {
+        return command_for(kXterm, *xterm, lookup.resolve(*xterm), command, title, lookup);
+    }
+    // The system's choice among the known emulators comes before the order of the list.
+    if (auto alternative = lookup.find(QStringLiteral("x-terminal-emulator"))) {
+        const QString final_file = lookup.resolve(*alternative);
+        if (const Emulator* emulator = known(final_file)) {
+            return command_for(*emulator, *alternative, final_file, command, title, lookup);
+        }
+    }
     for (const auto& emulator : kEmulators) {
-        auto path = lookup.find(qstr(emulator.name));
-        if (!path) {
-            continue;
+        if (auto path = lookup.find(qstr(emulator.name))) {
+            return command_for(emulator, *path, lookup.resolve(*path), command, title, lookup);
         }
-        QStringList arguments;
-        if (!emulator.title_option.empty()) {
-            arguments << qstr(emulator.title_option) << title;
-        }
-        if (is_xterm(*path) || is_xterm(lookup.resolve(*path))) {
-            if (auto face = lookup.chinese_face()) {
-                arguments << QStringLiteral("-fa") << *face << QStringLiteral("-fs")
-                          << QString::number(kTerminalFontSize);
-            }
-        }
-        if (!emulator.run_option.empty()) {
-            arguments << qstr(emulator.run_option);
-        }
-        arguments << command.program << command.arguments;
-        return Command{*path, arguments, command.folder};
     }
     return std::nullopt;
+}
+
+std::optional<QString> unknown_alternative(const TerminalLookup& lookup) {
+    auto alternative = lookup.find(QStringLiteral("x-terminal-emulator"));
+    if (!alternative) {
+        return std::nullopt;
+    }
+    const QString final_file = lookup.resolve(*alternative);
+    if (known(final_file)) {
+        return std::nullopt;
+    }
+    return final_file.isEmpty() ? *alternative : final_file;
 }
 
 }  // namespace vorpane::launcher

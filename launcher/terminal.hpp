@@ -22,9 +22,14 @@ struct TerminalLookup {
 // The point size given with that face: xterm's default bitmap font is about as large.
 inline constexpr int kTerminalFontSize = 11;
 
-// The command that shows `command` in a new terminal window titled `title`: x-terminal-emulator,
-// else xterm, else the first of the common emulators found; nothing when there is none. xterm in
-// any of its names gets the Chinese face, since its default bitmap font shows boxes for Chinese.
+// The command that shows `command` in a new terminal window titled `title`, in an emulator whose
+// options are known here: xterm, else x-terminal-emulator when it finally names a known emulator,
+// else the first of the desktops' emulators found; nothing when there is none. xterm in any of its
+// names gets the Chinese face, since its default bitmap font shows boxes for Chinese.
 std::optional<Command> in_terminal(const Command& command, const QString& title, const TerminalLookup& lookup);
+
+// The file x-terminal-emulator finally names when that is no emulator known here (zutty, say, which
+// ignores -T and -e); nothing when there is no x-terminal-emulator or it is a known one.
+std::optional<QString> unknown_alternative(const TerminalLookup& lookup);
 
 }  // namespace vorpane::launcher

@@ -16,8 +16,6 @@ inline constexpr std::string_view kNoScriptName = "请输入脚本文件名。";
 // %1: the folder that could not be made current.
 inline constexpr std::string_view kNoFolder = "无法进入文件夹“%1”，没有启动任何程序。";
 
-inline constexpr std::string_view kNoTerminal =
-    "找不到可用的终端程序（x-terminal-emulator、xterm 等），没有启动任何程序。";
 // %1: the command interpreter.
 inline constexpr std::string_view kStartFailed = "无法启动“%1”。";
 
@@ -31,6 +29,41 @@ struct Pair {
 inline constexpr Pair kCannotOpen{
     "无法打开“%1”：桌面没有可以打开它的程序（请安装 xdg-utils，它提供 xdg-open）。",
     "Cannot open '%1': the desktop has no program to open it (install xdg-utils, which provides xdg-open)."};
+// %1: the same; %2: the program that should have opened it (xdg-open); %3: how it ended.
+inline constexpr Pair kOpenerFailed{"无法打开“%1”：“%2”没有打开它（%3）。",
+                                    "Cannot open '%1': '%2' did not open it (%3)."};
+// %1, %2: the same.
+inline constexpr Pair kOpenerNotStarted{"无法打开“%1”：无法启动“%2”。", "Cannot open '%1': '%2' could not be started."};
+// What follows when a text file could not be opened by the desktop; %1: the program shown in the
+// terminal (sensible-editor, editor, less, more).
+inline constexpr Pair kShownInTerminal{"已改为在终端窗口中用 %1 打开它。",
+                                       "It is opened in a terminal window with %1 instead."};
+inline constexpr Pair kNotInTerminalEither{"在终端窗口中用 %1 打开它也失败了：",
+                                           "Opening it in a terminal window with %1 failed too:"};
+inline constexpr Pair kNoViewer{
+    "也找不到可以在终端中打开它的程序（sensible-editor、editor、less、more），请安装 less 或 nano。",
+    "Nor is there a program to open it in a terminal (sensible-editor, editor, less, more): install less or nano."};
+// What follows for a web page, and for any other file or folder.
+inline constexpr Pair kOpenInBrowser{"请把这个网址复制到浏览器中打开。", "Copy the address into a web browser to open it."};
+inline constexpr Pair kOpenOtherwise{"请用其他程序打开它。", "Open it with another program."};
+
+inline constexpr Pair kNoTerminal{
+    "找不到可用的终端程序（xterm 等），没有启动任何程序。请安装 xterm。",
+    "No usable terminal program (xterm or another) was found; nothing was started. Install xterm."};
+// %1: the file that x-terminal-emulator finally names.
+inline constexpr Pair kUnknownTerminal{
+    "找不到可用的终端程序，没有启动任何程序：x-terminal-emulator 是“%1”，Vorpane 不知道怎样让它运行命令。请安装 xterm。",
+    "No usable terminal program, nothing was started: x-terminal-emulator is '%1', which Vorpane does not know how "
+    "to run a command in. Install xterm."};
+// %1: the terminal; %2: the command it was to run; %3: how it ended.
+inline constexpr Pair kTerminalEnded{"终端程序“%1”没有运行“%2”：它一启动就结束了（%3）。",
+                                     "The terminal '%1' did not run '%2': it ended at once (%3)."};
+// %1, %2: the same.
+inline constexpr Pair kTerminalNotStarted{"无法启动终端程序“%1”，没有运行“%2”。",
+                                          "Cannot start the terminal '%1'; '%2' did not run."};
+// How a program ended; %1: its exit status or the signal's number.
+inline constexpr Pair kExitStatus{"退出状态 %1", "exit status %1"};
+inline constexpr Pair kKilledBySignal{"被信号 %1 终止", "killed by signal %1"};
 
 // %1: the folder that is missing (the installed share folder, the calculators' folder) or that
 // could not be made in the user's own home.
@@ -51,6 +84,7 @@ inline constexpr std::string_view kScriptPattern = "*.sh";
 inline constexpr std::string_view kResultFile = "calvor.txt";
 inline constexpr std::string_view kLogFile = "Vorpane.log";
 inline constexpr std::string_view kDigestFile = "md5/md5.txt";
+inline constexpr std::string_view kGuideFile = "doc/guide.md";
 
 struct TestMode {
     std::string_view text;     // shown in the combo box
@@ -70,16 +104,16 @@ inline constexpr std::string_view kHomePage = "https://vorpane.example.org/";
 inline constexpr std::string_view kHelpPage = "https://vorpane.example.org/help/";
 inline constexpr std::string_view kDigestPage = "https://vorpane.example.org/md5/";
 inline constexpr std::string_view kMakerLines =
-    "制作：Vorpane 开发组\n"
+    "制作：沃潘开发组\n"
     "主页：https://vorpane.example.org/\n"
-    "邮箱：vorpane@example.org";
+    "邮箱：team@vorpane.example.org";
 
 inline constexpr std::string_view kWelcome =
     "  欢迎使用 Vorpane 沃潘！\n"
     "\n"
-    "制作：Vorpane 开发组\n"
+    "制作：沃潘开发组\n"
     "主页：https://vorpane.example.org/\n"
-    "邮箱：vorpane@example.org\n"
+    "邮箱：team@vorpane.example.org\n"
     "\n"
     "如果您觉得这个软件好，请向朋友推荐。\n"
     "如果您觉得有不足之处，请向我们提意见。\n"

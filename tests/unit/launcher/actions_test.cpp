@@ -37,6 +37,9 @@ const std::string kRestoreQ = "ask 是否用默认设置替换当前设置？\n�
 const std::string kBreakQ = "ask 是否清除所有的程序运行断点？\n（此操作不可撤销）\n";
 const std::string kLogQ = "ask 是否清除所有的程序运行日志？\n（此操作不可撤销）\n";
 const std::string kResultQ = "ask 是否清除所有的测试结果？\n（此操作不可撤销）\n";
+const std::string kNoTerminalZh = "找不到可用的终端程序（xterm 等），没有启动任何程序。请安装 xterm。";
+const std::string kNoTerminalEn =
+    "No usable terminal program (xterm or another) was found; nothing was started. Install xterm.";
 
 struct Case {
     const char* name;
@@ -124,10 +127,10 @@ const std::vector<Case>& cases() {
          [](Actions& a, Fields& f) { a.start_test(f); },
          {"cd /h/bin", "inform 无法进入文件夹“/h/bin”，没有启动任何程序。"}},
         {"start test, no terminal emulator",
-         [](FakePlatform& p, Fields&) { p.runner.starts = false; },
+         [](FakePlatform& p, Fields&) { p.runner.failure = StartFailure{}; },
          [](Actions& a, Fields& f) { a.start_test(f); },
          {"cd /h/bin", terminal({"./calvor", "-f", "prime.ini"}),
-          "inform 找不到可用的终端程序（x-terminal-emulator、xterm 等），没有启动任何程序。"}},
+          "log in /h/bin: " + kNoTerminalZh + " == " + kNoTerminalEn, "inform " + kNoTerminalZh + "\n" + kNoTerminalEn}},
         {"start script, empty name",
          none,
          [](Actions& a, Fields& f) { a.start_script(f); },
@@ -215,8 +218,8 @@ const std::vector<Case>& cases() {
         {"about: box, then the home page",
          none,
          [](Actions& a, Fields&) { a.about(); },
-         {"inform Vorpane  v20090203\n\n制作：Vorpane 开发组\n主页：https://vorpane.example.org/\n"
-          "邮箱：vorpane@example.org",
+         {"inform Vorpane  v20090203\n\n制作：沃潘开发组\n主页：https://vorpane.example.org/\n"
+          "邮箱：team@vorpane.example.org",
           "open https://vorpane.example.org/"}},
         {"opening, a draw not divisible by ten",
          none,
@@ -230,8 +233,8 @@ const std::vector<Case>& cases() {
          none,
          [](Actions& a, Fields&) { a.opened(30); },
          {"cd /h/bin",
-          "inform   欢迎使用 Vorpane 沃潘！\n\n制作：Vorpane 开发组\n主页：https://vorpane.example.org/\n"
-          "邮箱：vorpane@example.org\n\n如果您觉得这个软件好，请向朋友推荐。\n"
+          "inform   欢迎使用 Vorpane 沃潘！\n\n制作：沃潘开发组\n主页：https://vorpane.example.org/\n"
+          "邮箱：team@vorpane.example.org\n\n如果您觉得这个软件好，请向朋友推荐。\n"
           "如果您觉得有不足之处，请向我们提意见。\n您的支持是我们前进的动力！"}},
     };
     return all;
@@ -270,24 +273,75 @@ TEST(LauncherActions, EveryTestModeRunsItsProgram) {
     }
 }
 
-TEST(LauncherActions, WhatTheDesktopCannotOpenIsNamedInAMessage) {
-    // The eight buttons that open a file, a folder or a page, with xdg-open missing.
-    struct OpenCase {
+TEST(LauncherActions, ATerminalThatFailsIsNamedWithTheCommandAndWhatItPrintedAndLogged) {
+    struct FailureCase {
         const char* name;
-        std::function<void(Actions&)> act;
-        Journal want_before;  // up to and including the open
-        std::string target;   // as the message names it
+        StartFailure failure;
+        std::string chinese, english, printed;  // the box: Chinese, English, then the output
+        std::string printed_in_log;             // the output on one line
     };
-    const std::vector<OpenCase> cases = {
+    const std::vector<FailureCase> cases = {
+        {"x-terminal-emulator names an emulator without known options",
+         {StartFailure::Kind::kMissing, "/usr/bin/zutty", 0, {}},
+         "找不到可用的终端程序，没有启动任何程序：x-terminal-emulator 是“/usr/bin/zutty”，Vorpane "
+         "不知道怎样让它运行命令。请安装 xterm。",
+         "No usable terminal program, nothing was started: x-terminal-emulator is '/usr/bin/zutty', which Vorpane "
+         "does not know how to run a command in. Install xterm.",
+         "", ""},
+        {"ended at once with a status",
+         {StartFailure::Kind::kExited, "/usr/bin/x-terminal-emulator", 134, "No suitable files for '9x18' found!"},
+         "终端程序“/usr/bin/x-terminal-emulator”没有运行“./calvor -f test3.ini”：它一启动就结束了（退出状态 134）。",
+         "The terminal '/usr/bin/x-terminal-emulator' did not run './calvor -f test3.ini': it ended at once (exit "
+         "status 134).",
+         "No suitable files for '9x18' found!", "No suitable files for '9x18' found!"},
+        {"killed by a signal, printing two lines",
+         {StartFailure::Kind::kKilled, "/usr/bin/xterm", 6, "first line\nsecond line"},
+         "终端程序“/usr/bin/xterm”没有运行“./calvor -f test3.ini”：它一启动就结束了（被信号 6 终止）。",
+         "The terminal '/usr/bin/xterm' did not run './calvor -f test3.ini': it ended at once (killed by signal 6).",
+         "first line\nsecond line", "first line / second line"},
+        {"could not be started",
+         {StartFailure::Kind::kNotStarted, "/usr/bin/xterm", 0, "execve: Permission denied"},
+         "无法启动终端程序“/usr/bin/xterm”，没有运行“./calvor -f test3.ini”。",
+         "Cannot start the terminal '/usr/bin/xterm'; './calvor -f test3.ini' did not run.",
+         "execve: Permission denied", "execve: Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePlatform fakes;
+        fakes.runner.failure = c.failure;
+        Actions actions(QStringLiteral("/h"), fakes.platform());
+        actions.preset(Preset::kTest3);
+        const std::string printed_line = c.printed_in_log.empty() ? "" : " " + c.printed_in_log;
+        const std::string box = c.chinese + "\n" + c.english + (c.printed.empty() ? "" : "\n\n" + c.printed);
+        EXPECT_EQ(fakes.journal,
+                  (Journal{"cd /h/bin", terminal({"./calvor", "-f", "test3.ini"}),
+                           "log in /h/bin: " + c.chinese + printed_line + " == " + c.english + printed_line,
+                           "inform " + box}));
+    }
+}
+
+// The eight buttons that open a file, a folder or a page, and the text file shown instead.
+struct OpenCase {
+    const char* name;
+    std::function<void(Actions&)> act;
+    Journal want_before;    // up to and including the open
+    std::string target;     // as the message names it
+    std::string text_file;  // shown in a terminal instead; empty for a page
+};
+
+const std::vector<OpenCase>& open_cases() {
+    static const std::vector<OpenCase> all = {
         {"test results", [](Actions& a) { a.view_results(); }, {"cd /h/bin", "open file:///h/bin/calvor.txt"},
-         "/h/bin/calvor.txt"},
-        {"log", [](Actions& a) { a.view_log(); }, {"cd /h/bin", "open file:///h/bin/Vorpane.log"}, "/h/bin/Vorpane.log"},
+         "/h/bin/calvor.txt", "/h/bin/calvor.txt"},
+        {"log", [](Actions& a) { a.view_log(); }, {"cd /h/bin", "open file:///h/bin/Vorpane.log"}, "/h/bin/Vorpane.log",
+         "/h/bin/Vorpane.log"},
         {"edit configuration",
          [](Actions& a) {
              Fields f;
              a.edit_config(f);
          },
          {"cd /h/bin", "open file:///h/bin/prime.ini"},
+         "/h/bin/prime.ini",
          "/h/bin/prime.ini"},
         {"edit script",
          [](Actions& a) {
@@ -295,36 +349,202 @@ TEST(LauncherActions, WhatTheDesktopCannotOpenIsNamedInAMessage) {
              a.edit_script(f);
          },
          {"cd /h/bin", "open file:///h/bin/test_batch.sh"},
+         "/h/bin/test_batch.sh",
          "/h/bin/test_batch.sh"},
-        {"documentation", [](Actions& a) { a.documentation(); }, {"cd /h", "open file:///h/doc"}, "/h/doc"},
+        {"documentation: the guide stands in for its folder",
+         [](Actions& a) { a.documentation(); },
+         {"cd /h", "open file:///h/doc"},
+         "/h/doc",
+         "/h/doc/guide.md"},
         {"online help", [](Actions& a) { a.online_help(); }, {"open https://vorpane.example.org/help/"},
-         "https://vorpane.example.org/help/"},
+         "https://vorpane.example.org/help/", ""},
         {"page after the about box",
          [](Actions& a) { a.about(); },
-         {"inform Vorpane  v20090203\n\n制作：Vorpane 开发组\n主页：https://vorpane.example.org/\n"
-          "邮箱：vorpane@example.org",
+         {"inform Vorpane  v20090203\n\n制作：沃潘开发组\n主页：https://vorpane.example.org/\n"
+          "邮箱：team@vorpane.example.org",
           "open https://vorpane.example.org/"},
-         "https://vorpane.example.org/"},
+         "https://vorpane.example.org/",
+         ""},
         {"list after the digest note",
          [](Actions& a) { a.digest_check(); },
          {"inform 注意：md5.txt 中的校验值与软件放在一起，同样可能被改动。\n"
           "请到我们的网站核对软件作者发布的校验值：\nhttps://vorpane.example.org/md5/\n\n"
           "在主文件夹中运行 md5sum -c md5/md5.txt 即可逐一校验。",
           "cd /h", "open file:///h/md5/md5.txt"},
+         "/h/md5/md5.txt",
          "/h/md5/md5.txt"},
+    };
+    return all;
+}
+
+std::string folder_of(const std::string& path) {
+    return path.substr(0, path.rfind('/'));
+}
+
+std::string name_of(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
+TEST(LauncherActions, WithoutXdgOpenATextFileIsShownInATerminalAndAPageNamed) {
+    for (const auto& c : open_cases()) {
+        SCOPED_TRACE(c.name);
+        FakePlatform fakes;
+        fakes.opener.failure = StartFailure{StartFailure::Kind::kMissing, "xdg-open", 0, {}};
+        fakes.environment.programs = {"less", "more"};
+        Actions actions(QStringLiteral("/h"), fakes.platform());
+        c.act(actions);
+        Journal want = c.want_before;
+        std::string chinese = "无法打开“" + c.target + "”：桌面没有可以打开它的程序（请安装 xdg-utils，它提供 xdg-open）。";
+        std::string english = "Cannot open '" + c.target +
+                              "': the desktop has no program to open it (install xdg-utils, which provides xdg-open).";
+        if (c.text_file.empty()) {
+            chinese += "请把这个网址复制到浏览器中打开。";
+            english += " Copy the address into a web browser to open it.";
+        } else {
+            want.push_back("terminal /usr/bin/less [" + c.text_file + "] in " + folder_of(c.text_file) +
+                           " titled Vorpane - less " + name_of(c.text_file));
+            chinese += "已改为在终端窗口中用 less 打开它。";
+            english += " It is opened in a terminal window with less instead.";
+        }
+        const std::string log_folder = kBin;
+        want.push_back("log in " + log_folder + ": " + chinese + " == " + english);
+        want.push_back("inform " + chinese + "\n" + english);
+        EXPECT_EQ(fakes.journal, want);
+    }
+}
+
+TEST(LauncherActions, AnOpenerWithoutAProgramForTheFileIsNamedWithWhatItPrinted) {
+    const std::string printed = "xdg-open: no method available for opening '/h/bin/calvor.txt'";
+    for (const auto& c : open_cases()) {
+        SCOPED_TRACE(c.name);
+        FakePlatform fakes;
+        fakes.opener.failure =
+            StartFailure{StartFailure::Kind::kExited, "/usr/bin/xdg-open", 3, QString::fromStdString(printed)};
+        fakes.environment.programs = {"sensible-editor", "less"};
+        Actions actions(QStringLiteral("/h"), fakes.platform());
+        c.act(actions);
+        Journal want = c.want_before;
+        std::string chinese = "无法打开“" + c.target + "”：“/usr/bin/xdg-open”没有打开它（退出状态 3）。";
+        std::string english = "Cannot open '" + c.target + "': '/usr/bin/xdg-open' did not open it (exit status 3).";
+        if (c.text_file.empty()) {
+            chinese += "请把这个网址复制到浏览器中打开。";
+            english += " Copy the address into a web browser to open it.";
+        } else {
+            want.push_back("terminal /usr/bin/sensible-editor [" + c.text_file + "] in " + folder_of(c.text_file) +
+                           " titled Vorpane - sensible-editor " + name_of(c.text_file));
+            chinese += "已改为在终端窗口中用 sensible-editor 打开它。";
+            english += " It is opened in a terminal window with sensible-editor instead.";
+        }
+        want.push_back("log in " + kBin + ": " + chinese + " " + printed + " == " + english + " " + printed);
+        want.push_back("inform " + chinese + "\n" + english + "\n\n" + printed);
+        EXPECT_EQ(fakes.journal, want);
+    }
+}
+
+TEST(LauncherActions, TheFirstViewerFoundShowsTheFileAndNoneOrNoTerminalIsSaid) {
+    struct ViewerCase {
+        const char* name;
+        std::set<QString> programs;
+        std::optional<StartFailure> terminal;
+        std::string viewer;  // started in the terminal; empty: none
+        std::string chinese_tail, english_tail, printed;
+    };
+    const std::vector<ViewerCase> cases = {
+        {"sensible-editor first",
+         {"more", "less", "editor", "sensible-editor"},
+         {},
+         "sensible-editor",
+         "已改为在终端窗口中用 sensible-editor 打开它。",
+         " It is opened in a terminal window with sensible-editor instead.",
+         ""},
+        {"then editor",
+         {"more", "less", "editor"},
+         {},
+         "editor",
+         "已改为在终端窗口中用 editor 打开它。",
+         " It is opened in a terminal window with editor instead.",
+         ""},
+        {"then less",
+         {"more", "less"},
+         {},
+         "less",
+         "已改为在终端窗口中用 less 打开它。",
+         " It is opened in a terminal window with less instead.",
+         ""},
+        {"then more",
+         {"more"},
+         {},
+         "more",
+         "已改为在终端窗口中用 more 打开它。",
+         " It is opened in a terminal window with more instead.",
+         ""},
+        {"none",
+         {"vi", "nano"},
+         {},
+         "",
+         "也找不到可以在终端中打开它的程序（sensible-editor、editor、less、more），请安装 less 或 nano。",
+         " Nor is there a program to open it in a terminal (sensible-editor, editor, less, more): install less or "
+         "nano.",
+         ""},
+        {"no terminal either",
+         {"less"},
+         StartFailure{},
+         "less",
+         "在终端窗口中用 less 打开它也失败了：找不到可用的终端程序（xterm 等），没有启动任何程序。请安装 xterm。",
+         " Opening it in a terminal window with less failed too: No usable terminal program (xterm or another) was "
+         "found; nothing was started. Install xterm.",
+         ""},
+        {"the terminal ends at once",
+         {"less"},
+         StartFailure{StartFailure::Kind::kExited, "/usr/bin/xterm", 1, "xterm: Xt error: Can't open display: :9"},
+         "less",
+         "在终端窗口中用 less 打开它也失败了：终端程序“/usr/bin/xterm”没有运行“less "
+         "calvor.txt”：它一启动就结束了（退出状态 1）。",
+         " Opening it in a terminal window with less failed too: The terminal '/usr/bin/xterm' did not run 'less "
+         "calvor.txt': it ended at once (exit status 1).",
+         "xterm: Xt error: Can't open display: :9"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakePlatform fakes;
-        fakes.opener.opens = false;
+        fakes.opener.failure = StartFailure{StartFailure::Kind::kMissing, "xdg-open", 0, {}};
+        fakes.environment.programs = c.programs;
+        fakes.runner.failure = c.terminal;
         Actions actions(QStringLiteral("/h"), fakes.platform());
-        c.act(actions);
-        Journal want = c.want_before;
-        want.push_back("inform 无法打开“" + c.target + "”：桌面没有可以打开它的程序（请安装 xdg-utils，它提供 xdg-open）。\n" +
-                       "Cannot open '" + c.target +
-                       "': the desktop has no program to open it (install xdg-utils, which provides xdg-open).");
+        actions.view_results();
+        Journal want{"cd /h/bin", "open file:///h/bin/calvor.txt"};
+        if (!c.viewer.empty()) {
+            want.push_back("terminal /usr/bin/" + c.viewer + " [/h/bin/calvor.txt] in /h/bin titled Vorpane - " +
+                           c.viewer + " calvor.txt");
+        }
+        const std::string chinese =
+            "无法打开“/h/bin/calvor.txt”：桌面没有可以打开它的程序（请安装 xdg-utils，它提供 xdg-open）。" + c.chinese_tail;
+        const std::string english =
+            "Cannot open '/h/bin/calvor.txt': the desktop has no program to open it (install xdg-utils, which provides "
+            "xdg-open)." +
+            c.english_tail;
+        const std::string printed_line = c.printed.empty() ? "" : " " + c.printed;
+        want.push_back("log in /h/bin: " + chinese + printed_line + " == " + english + printed_line);
+        want.push_back("inform " + chinese + "\n" + english + (c.printed.empty() ? "" : "\n\n" + c.printed));
         EXPECT_EQ(fakes.journal, want);
     }
+}
+
+TEST(LauncherActions, AFileOfAnotherKindIsOnlyNamed) {
+    FakePlatform fakes;
+    fakes.opener.failure = StartFailure{StartFailure::Kind::kMissing, "xdg-open", 0, {}};
+    fakes.environment.programs = {"less"};
+    Actions actions(QStringLiteral("/h"), fakes.platform());
+    Fields fields{QStringLiteral("settings.cfg"), {}, {}};
+    actions.edit_config(fields);
+    const std::string chinese =
+        "无法打开“/h/bin/settings.cfg”：桌面没有可以打开它的程序（请安装 xdg-utils，它提供 xdg-open）。请用其他程序打开它。";
+    const std::string english =
+        "Cannot open '/h/bin/settings.cfg': the desktop has no program to open it (install xdg-utils, which provides "
+        "xdg-open). Open it with another program.";
+    EXPECT_EQ(fakes.journal, (Journal{"cd /h/bin", "open file:///h/bin/settings.cfg",
+                                      "log in /h/bin: " + chinese + " == " + english,
+                                      "inform " + chinese + "\n" + english}));
 }
 
 TEST(LauncherActions, BrowseKeepsOnlyTheFileName) {

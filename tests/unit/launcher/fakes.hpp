@@ -27,23 +27,31 @@ class FakeEnvironment final : public Environment {
   public:
     std::map<std::string, QString> variables;
     std::set<QString> openable;
+    std::set<QString> programs;  // names found on PATH, in /usr/bin
     std::optional<QString> variable(const char* name) const override {
         auto it = variables.find(name);
         return it == variables.end() ? std::nullopt : std::optional<QString>(it->second);
     }
     bool opens(const QString& path) const override { return openable.contains(path); }
+    std::optional<QString> find_program(const QString& name) const override {
+        if (!programs.contains(name)) {
+            return std::nullopt;
+        }
+        return QStringLiteral("/usr/bin/") + name;
+    }
 };
 
 class RecordingRunner final : public CommandRunner {
   public:
     explicit RecordingRunner(Journal& journal) : journal_(journal) {}
-    bool starts = true;
+    std::optional<StartFailure> failure;  // what every terminal start reports; nothing: it runs
     std::vector<Command> started;
-    bool run_in_terminal(const Command& c, const QString& title) override {
+    std::optional<StartFailure> run_in_terminal(const Command& c, const QString& title) override {
         journal_.push_back("terminal " + describe(c) + " titled " + text(title));
         started.push_back(c);
-        return starts;
+        return failure;
     }
+    bool starts = true;  // for hidden commands
     bool run_hidden(const Command& c) override {
         journal_.push_back("hidden " + describe(c));
         started.push_back(c);
@@ -71,10 +79,10 @@ class RecordingPrompter final : public Prompter {
 class RecordingOpener final : public Opener {
   public:
     explicit RecordingOpener(Journal& journal) : journal_(journal) {}
-    bool opens = true;  // false: as if xdg-open were missing
-    bool open(const QUrl& target) override {
+    std::optional<StartFailure> failure;  // what every open reports; nothing: it opened
+    std::optional<StartFailure> open(const QUrl& target) override {
         journal_.push_back("open " + text(target.toString()));
-        return opens;
+        return failure;
     }
 
   private:
@@ -94,6 +102,17 @@ class FakeFolders final : public Folders {
     Journal& journal_;
 };
 
+class RecordingLog final : public Log {
+  public:
+    explicit RecordingLog(Journal& journal) : journal_(journal) {}
+    void record(const QString& folder, const QString& chinese, const QString& english) override {
+        journal_.push_back("log in " + text(folder) + ": " + text(chinese) + " == " + text(english));
+    }
+
+  private:
+    Journal& journal_;
+};
+
 // One set of fakes wired together, with an interpreter at /bin/bash by default.
 struct FakePlatform {
     Journal journal;
@@ -102,8 +121,9 @@ struct FakePlatform {
     RecordingPrompter prompter{journal};
     RecordingOpener opener{journal};
     FakeFolders folders{journal};
+    RecordingLog log{journal};
     FakePlatform() { environment.variables["SHELL"] = QStringLiteral("/bin/bash"); }
-    Platform platform() { return Platform{environment, runner, prompter, opener, folders}; }
+    Platform platform() { return Platform{environment, runner, prompter, opener, folders, log}; }
 };
 
 }  // namespace vorpane::launcher::test

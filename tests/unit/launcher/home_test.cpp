@@ -1,7 +1,8 @@
 // home_test.cpp: which folder becomes the home, built as real folders in a temporary one: a folder
-// counts only when its bin/ holds the five calculators; otherwise the launcher makes the user's own
-// home from an installed layout (<prefix>/bin, <prefix>/share/vorpane) under an XDG_DATA_HOME of the
-// test's own, and never overwrites what is there on later starts.
+// counts only when its bin/ holds the five calculators, is not the installed programs' folder and
+// may be written; otherwise the launcher makes the user's own home from an installed layout
+// (<prefix>/bin, <prefix>/share/vorpane) under an XDG_DATA_HOME of the test's own, and never
+// overwrites what is there on later starts.
 #include "launcher/home.hpp"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <functional>
+#include <unistd.h>
 
 #include "launcher/user_home.hpp"
 #include "tests/unit/launcher/fakes.hpp"
@@ -214,6 +217,123 @@ TEST_F(LauncherHome, AMissingInstallationOrAHomeThatCannotBeMadeIsNamed) {
         const HomeChoice choice = make_user_home(c.home, c.program);
         EXPECT_EQ(choice.failed, c.want_failed);
         EXPECT_EQ(choice.folder, QString());
+    }
+}
+
+TEST_F(LauncherHome, AFolderWhoseBinIsTheProgramsFolderIsNoHomeHoweverItIsSpelled) {
+    // A system's layout: the programs in sys/usr/bin and sys/bin a link to it, as / has on Debian.
+    install("sys/usr");
+    ASSERT_TRUE(QFile::link(QStringLiteral("usr/bin"), path("sys/bin")));
+    ASSERT_TRUE(QFile::link(path("sys/usr"), path("alias")));
+    // The user's home made earlier: links to those very programs, which keep it a home.
+    ASSERT_EQ(make_user_home(path("made"), path("sys/usr/bin")).folder, path("made"));
+    environment.variables["XDG_DATA_HOME"] = path("data");
+    const QString user_home = path("data/vorpane");
+
+    struct Case {
+        const char* name;
+        QString current, program;
+        QString want;
+    };
+    const std::vector<Case> cases = {
+        {"its bin/ a link to the programs' folder", "sys", "sys/usr/bin", user_home},
+        {"the programs' folder itself", "sys/usr", "sys/usr/bin", user_home},
+        {"the launcher found through another link", "sys", "alias/bin", user_home},
+        {"a link to the prefix", "alias", "sys/usr/bin", user_home},
+        {"a home of links to the programs", "made", "sys/usr/bin", path("made")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HomeChoice choice = choose_home(path(c.current), path(c.program), environment);
+        EXPECT_EQ(choice.failed, QString());
+        EXPECT_EQ(choice.folder, c.want);
+    }
+    // Only files of the user's home were made: the programs' folder holds what was installed.
+    EXPECT_EQ(QDir(path("sys/usr/bin")).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), kFive.size() + 1);
+}
+
+TEST_F(LauncherHome, TheProbeDecidesOverSameFolderAndWriteRights) {
+    for (const auto& name : kFive) write("h/bin/" + name, "x", true);
+    const QString home = path("h");
+    const QString bin = path("h/bin");
+    struct Case {
+        const char* name;
+        bool same;                 // bin/ is the programs' folder
+        std::set<QString> locked;  // folders the user may not write
+        bool want;
+    };
+    const std::vector<Case> cases = {
+        {"a home", false, {}, true},
+        {"bin/ is the programs' folder", true, {}, false},
+        {"bin/ may not be written", false, {bin}, false},
+        {"the folder may not be written", false, {home}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FolderProbe probe{
+            [&](const QString& a, const QString& b) { return c.same && a == bin && b == path("usr/bin"); },
+            [&](const QString& folder) { return !c.locked.contains(folder); },
+        };
+        EXPECT_EQ(can_be_home(home, path("usr/bin"), probe), c.want);
+    }
+    // The root folder of a system whose /bin holds the calculators: never a home for the launcher
+    // installed there, and the user's own home is made instead.
+    install("usr");
+    environment.variables["XDG_DATA_HOME"] = path("data");
+    const FolderProbe root_probe{
+        [&](const QString& a, const QString& b) { return a == home + "/bin" && b == path("usr/bin"); },
+        [](const QString&) { return true; },  // as root
+    };
+    EXPECT_EQ(choose_home(home, path("usr/bin"), environment, root_probe).folder, path("data/vorpane"));
+}
+
+// The unprivileged user a root test becomes to see what write rights mean: nobody.
+constexpr uid_t kNobody = 65534;
+
+// Exits with 0 when `folder` can be a home for a user other than root, else 1; as root, after
+// becoming nobody, since root may write everywhere.
+[[noreturn]] void exit_with_home_check(const QString& folder, const QString& program_folder) {
+    if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+        std::_Exit(2);
+    }
+    std::_Exit(can_be_home(folder, program_folder, system_folder_probe()) ? 0 : 1);
+}
+
+TEST_F(LauncherHome, AFolderTheUserCannotWriteIsNoHome) {
+    // Everyone may read and search the test's folders and run its calculators; only the modes of
+    // each case's folder and bin/ differ.
+    ASSERT_TRUE(QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                        QFile::ReadOther | QFile::ExeOther));
+    const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup |
+                     QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    const auto read_only = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                           QFile::ReadOther | QFile::ExeOther;
+    struct Case {
+        const char* name;
+        QFileDevice::Permissions folder, bin;
+        int want_status;  // 0: a home
+    };
+    const std::vector<Case> cases = {
+        {"writable", all, all, 0},
+        {"bin-read-only", all, read_only, 1},
+        {"folder-read-only", read_only, all, 1},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // the launcher's tests run Qt's threads
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = path(c.name);
+        for (const auto& name : kFive) {
+            write(QString::fromUtf8(c.name) + "/bin/" + name, "x");
+            ASSERT_TRUE(QFile::setPermissions(folder + "/bin/" + name, read_only));
+        }
+        ASSERT_TRUE(QFile::setPermissions(folder + "/bin", c.bin));
+        ASSERT_TRUE(QFile::setPermissions(folder, c.folder));
+        EXPECT_EXIT(exit_with_home_check(folder, path("usr/bin")), testing::ExitedWithCode(c.want_status), "");
+    }
+    // Writable again, so that the temporary folder can be removed.
+    for (const auto& c : cases) {
+        ASSERT_TRUE(QFile::setPermissions(path(c.name), all));
+        ASSERT_TRUE(QFile::setPermissions(path(c.name) + "/bin", all));
     }
 }
 

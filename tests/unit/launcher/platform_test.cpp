@@ -41,7 +41,25 @@ TEST(LauncherInterpreter, ComspecThenShellThenTheFirstShThatOpens) {
     }
 }
 
-TEST(LauncherTerminal, FirstKnownEmulatorWithTitleRunOptionAndForXtermAChineseFace) {
+// A lookup where `installed` are on PATH in /usr/bin and `links` say what a found path finally names.
+TerminalLookup fake_lookup(const std::set<QString>& installed, const std::map<QString, QString>& links,
+                           std::optional<QString> face) {
+    return TerminalLookup{
+        [installed](const QString& name) -> std::optional<QString> {
+            if (!installed.contains(name)) {
+                return std::nullopt;
+            }
+            return QStringLiteral("/usr/bin/") + name;
+        },
+        [links](const QString& path) {
+            auto it = links.find(path);
+            return it == links.end() ? path : it->second;
+        },
+        [face]() { return face; },
+    };
+}
+
+TEST(LauncherTerminal, XtermFirstThenAKnownAlternativeThenTheDesktopsEmulators) {
     const Command command{QStringLiteral("/bin/sh"),
                           {QStringLiteral("-c"), QStringLiteral("a b"), QStringLiteral("x y")},
                           QStringLiteral("/h/bin")};
@@ -58,23 +76,37 @@ TEST(LauncherTerminal, FirstKnownEmulatorWithTitleRunOptionAndForXtermAChineseFa
     const QStringList xterm_font{"-fa", face, "-fs", "11"};
     const QString alternative = QStringLiteral("/usr/bin/x-terminal-emulator");
     const std::vector<Case> cases = {
-        {"alternative is uxterm",
+        {"xterm before the alternative, whatever it names",
          {"x-terminal-emulator", "xterm"},
-         {{alternative, "/usr/bin/uxterm"}},
+         {{alternative, "/usr/bin/zutty"}},
          true,
+         Command{"/usr/bin/xterm", QStringList{"-T", title} + xterm_font + QStringList{"-e"} + tail, "/h/bin"}},
+        {"xterm before the desktops' emulators", {"xterm", "konsole", "gnome-terminal"}, {}, true,
+         Command{"/usr/bin/xterm", QStringList{"-T", title} + xterm_font + QStringList{"-e"} + tail, "/h/bin"}},
+        {"alternative is uxterm", {"x-terminal-emulator"}, {{alternative, "/usr/bin/uxterm"}}, true,
          Command{alternative, QStringList{"-T", title} + xterm_font + QStringList{"-e"} + tail, "/h/bin"}},
-        {"alternative is lxterm", {"x-terminal-emulator"}, {{alternative, "/usr/bin/lxterm"}}, true,
-         Command{alternative, QStringList{"-T", title} + xterm_font + QStringList{"-e"} + tail, "/h/bin"}},
-        {"alternative is koi8rxterm", {"x-terminal-emulator"}, {{alternative, "/usr/bin/koi8rxterm"}}, true,
+        {"alternative is lxterm", {"x-terminal-emulator", "konsole"}, {{alternative, "/usr/bin/lxterm"}}, true,
          Command{alternative, QStringList{"-T", title} + xterm_font + QStringList{"-e"} + tail, "/h/bin"}},
         {"alternative is xterm, no Chinese face installed", {"x-terminal-emulator"},
          {{alternative, "/usr/bin/xterm"}}, false,
          Command{alternative, QStringList{"-T", title, "-e"} + tail, "/h/bin"}},
-        {"alternative is another emulator: xterm's -T and -e only", {"x-terminal-emulator", "xterm"},
+        {"alternative is a known emulator: its own options, before the list's order",
+         {"x-terminal-emulator", "gnome-terminal", "konsole"},
+         {{alternative, "/usr/bin/konsole"}},
+         true,
+         Command{alternative, QStringList{"-e"} + tail, "/h/bin"}},
+        {"alternative is kitty: the program follows its options", {"x-terminal-emulator"},
+         {{alternative, "/usr/lib/kitty/bin/kitty"}}, true,
+         Command{alternative, QStringList{"-T", title} + tail, "/h/bin"}},
+        {"alternative is zutty: passed over for a known emulator", {"x-terminal-emulator", "konsole"},
+         {{alternative, "/usr/bin/zutty"}}, true, Command{"/usr/bin/konsole", QStringList{"-e"} + tail, "/h/bin"}},
+        {"alternative is a wrapper not known here: the emulator itself", {"x-terminal-emulator", "gnome-terminal"},
          {{alternative, "/usr/bin/gnome-terminal.wrapper"}}, true,
-         Command{alternative, QStringList{"-T", title, "-e"} + tail, "/h/bin"}},
-        {"xterm", {"xterm", "konsole"}, {}, true,
-         Command{"/usr/bin/xterm", QStringList{"-T", title} + xterm_font + QStringList{"-e"} + tail, "/h/bin"}},
+         Command{"/usr/bin/gnome-terminal", QStringList{"--title", title, "--"} + tail, "/h/bin"}},
+        {"alternative is zutty and nothing else: none", {"x-terminal-emulator"}, {{alternative, "/usr/bin/zutty"}},
+         true, std::nullopt},
+        {"alternative is koi8rxterm, which cannot show Chinese: none", {"x-terminal-emulator"},
+         {{alternative, "/usr/bin/koi8rxterm"}}, true, std::nullopt},
         {"gnome-terminal", {"gnome-terminal"}, {}, true,
          Command{"/usr/bin/gnome-terminal", QStringList{"--title", title, "--"} + tail, "/h/bin"}},
         {"konsole takes no title", {"konsole"}, {}, true,
@@ -90,25 +122,31 @@ TEST(LauncherTerminal, FirstKnownEmulatorWithTitleRunOptionAndForXtermAChineseFa
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const TerminalLookup lookup{
-            [&](const QString& name) -> std::optional<QString> {
-                if (!c.installed.contains(name)) {
-                    return std::nullopt;
-                }
-                return QStringLiteral("/usr/bin/") + name;
-            },
-            [&](const QString& path) {
-                auto it = c.links.find(path);
-                return it == c.links.end() ? path : it->second;
-            },
-            [&]() -> std::optional<QString> {
-                if (!c.has_face) {
-                    return std::nullopt;
-                }
-                return face;
-            },
-        };
+        const auto lookup = fake_lookup(c.installed, c.links, c.has_face ? std::optional<QString>(face) : std::nullopt);
         EXPECT_EQ(in_terminal(command, title, lookup), c.want);
+    }
+}
+
+TEST(LauncherTerminal, AnAlternativeNotKnownHereIsNamedByTheFileItNames) {
+    const QString alternative = QStringLiteral("/usr/bin/x-terminal-emulator");
+    struct Case {
+        const char* name;
+        std::set<QString> installed;
+        std::map<QString, QString> links;
+        std::optional<QString> want;
+    };
+    const std::vector<Case> cases = {
+        {"zutty", {"x-terminal-emulator"}, {{alternative, "/usr/bin/zutty"}}, QStringLiteral("/usr/bin/zutty")},
+        {"a wrapper", {"x-terminal-emulator"}, {{alternative, "/usr/bin/gnome-terminal.wrapper"}},
+         QStringLiteral("/usr/bin/gnome-terminal.wrapper")},
+        {"itself a program, not a link", {"x-terminal-emulator"}, {}, alternative},
+        {"lxterm is known", {"x-terminal-emulator"}, {{alternative, "/usr/bin/lxterm"}}, std::nullopt},
+        {"konsole is known", {"x-terminal-emulator"}, {{alternative, "/usr/bin/konsole"}}, std::nullopt},
+        {"no alternative", {"xterm"}, {}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(unknown_alternative(fake_lookup(c.installed, c.links, std::nullopt)), c.want);
     }
 }
 

@@ -1,0 +1,94 @@
+// watched_start.cpp: QProcess rather than QProcess::startDetached, since only a process of our own
+// has an exit status to read. Its output goes to a temporary file, not a pipe: a program that goes
+// on may write long after the launcher has stopped reading, or has ended, and a full or broken pipe
+// would stop or kill it. The file's name goes when the watch ends, so nothing is left behind.
+#include "launcher/watched_start.hpp"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+namespace vorpane::launcher {
+namespace {
+
+// The longest output a message shows.
+constexpr qsizetype kShownOutput = 600;
+
+// Processes still running after their watch. ~QProcess kills its program, so each is deleted only
+// once its program has ended by itself, and the list is never freed: closing the window or ending
+// the launcher leaves them running.
+QList<QProcess*>& kept() {
+    static auto* list = new QList<QProcess*>;
+    return *list;
+}
+
+void keep(QProcess* process) {
+    kept().append(process);
+    QObject::connect(process, &QProcess::finished, process, [process] {
+        kept().removeOne(process);
+        process->deleteLater();
+    });
+}
+
+// util-linux's setsid, which calls setsid() and execs the program in the same process (a QProcess
+// child leads no process group, so it need not fork): the program keeps the pid QProcess watches,
+// and the hangup of a terminal the launcher was started from does not reach it.
+QString setsid_program() {
+    QString found = QStandardPaths::findExecutable(QStringLiteral("setsid"));
+    if (found.isEmpty()) {
+        found = QStandardPaths::findExecutable(QStringLiteral("setsid"),
+                                               {QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
+    }
+    return found;
+}
+
+}  // namespace
+
+QString printed_text(const QByteArray& output) {
+    QString text = QString::fromLocal8Bit(output).trimmed();
+    if (text.size() > kShownOutput) {
+        text = QStringLiteral("…") + text.right(kShownOutput);
+    }
+    return text;
+}
+
+std::optional<StartFailure> start_watched(const Command& command, int watch_ms) {
+    QTemporaryFile output(QDir(QDir::tempPath()).filePath(QStringLiteral("vorpane-start-XXXXXX.txt")));
+    const bool captured = output.open();
+    auto* process = new QProcess;
+    process->setWorkingDirectory(command.folder);
+    process->setStandardInputFile(QProcess::nullDevice());
+    // Both channels append to one file, so neither overwrites the other's lines.
+    const QString printed_to = captured ? output.fileName() : QProcess::nullDevice();
+    process->setStandardOutputFile(printed_to, QIODevice::Append);
+    process->setStandardErrorFile(printed_to, QIODevice::Append);
+    const QString setsid = setsid_program();
+    if (setsid.isEmpty()) {
+        process->setProgram(command.program);
+        process->setArguments(command.arguments);
+    } else {
+        process->setProgram(setsid);
+        process->setArguments(QStringList{QStringLiteral("--wait"), command.program} + command.arguments);
+    }
+    process->start();
+    if (!process->waitForStarted()) {
+        StartFailure failure{StartFailure::Kind::kNotStarted, command.program, 0, process->errorString()};
+        delete process;
+        return failure;
+    }
+    if (!process->waitForFinished(watch_ms) && process->state() != QProcess::NotRunning) {
+        keep(process);
+        return std::nullopt;
+    }
+    const bool killed = process->exitStatus() == QProcess::CrashExit;
+    const int code = process->exitCode();
+    delete process;
+    if (!killed && code == 0) {
+        return std::nullopt;
+    }
+    return StartFailure{killed ? StartFailure::Kind::kKilled : StartFailure::Kind::kExited, command.program, code,
+                        captured ? printed_text(output.readAll()) : QString()};
+}
+
+}  // namespace vorpane::launcher
