@@ -1,6 +1,7 @@
 // package_test.cpp: the Debian package as a user gets it. Its files pass lintian, desktop-file-validate
 // and man; installed with dpkg (as root), its calculator lists the primes coreutils factor lists, its
-// launcher makes a fresh user's home from the installed files, and a purge leaves none of its files.
+// launcher makes a fresh user's home from the installed files, and a purge leaves none of its files
+// (the user's home stays, as the user's own).
 // Outside programs are named by full path: the runner execs without a PATH search.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -24,6 +25,9 @@ using namespace std::chrono_literals;
 const fs::path kPackageOut = VORPANE_PACKAGE_OUT;
 const char* const kCalculators[] = {"calvor", "calvor_f", "calvorh", "calvorh_f", "calvorl"};
 const char* const kShippedBin[] = {"prime.ini", "test1.ini", "test2.ini", "test3.ini", "test_batch.sh"};
+// The one maintainer: the package's field, its changelog and copyright, the manual pages and the
+// calculators' banner all name it.
+const std::string kMaintainer = "Vorpane developers <team@vorpane.example.org>";
 
 // The package the fixture built; empty when there is none.
 fs::path package_file() {
@@ -113,6 +117,30 @@ TEST_F(PackageFiles, EveryProgramHasAManualPageThatFormatsWithoutWarnings) {
         const auto whatis = run_program(dir, {"/usr/bin/lexgrog", page.string()}, 30s);
         EXPECT_EQ(whatis.status, 0) << whatis.output;
         EXPECT_NE(whatis.output.find("\"" + name + " - "), std::string::npos) << whatis.output;
+    }
+}
+
+TEST_F(PackageFiles, EveryPlaceNamesTheSameMaintainer) {
+    const auto field = run_program(dir, {"/usr/bin/dpkg-deb", "-f", deb.string(), "Maintainer"}, 30s);
+    EXPECT_EQ(field.status, 0) << field.output;
+    EXPECT_EQ(field.output, kMaintainer + "\n");
+    const fs::path doc = root / "usr/share/doc/vorpane";
+    const auto changelog = run_program(dir, {"/bin/gzip", "-dc", (doc / "changelog.gz").string()}, 30s);
+    EXPECT_NE(changelog.output.find("\n -- " + kMaintainer + "  "), std::string::npos) << changelog.output;
+    EXPECT_NE(read_file(doc / "copyright").find("\nUpstream-Contact: " + kMaintainer + "\n"), std::string::npos);
+    for (const char* page : {"calvor.1.gz", "vorpane.1.gz", "vorpane-split.1.gz"}) {
+        const auto text =
+            run_program(dir, {"/bin/gzip", "-dc", (root / "usr/share/man/man1" / page).string()}, 30s);
+        EXPECT_NE(text.output.find("\n.SH AUTHORS\nVorpane developers (沃潘开发组)\n.MT team@vorpane.example.org\n"),
+                  std::string::npos)
+            << page;
+    }
+    // Without arguments a calculator prints its banner and the usage.
+    const auto banner = run_program(dir, {(root / "usr/bin/calvorl").string()}, 30s);
+    EXPECT_EQ(banner.status, 1) << banner.output;
+    for (const char* line : {"*** Made by the Vorpane developers ***", "*** 制作：沃潘开发组 ***",
+                             "Mail: team@vorpane.example.org", "邮件：team@vorpane.example.org"}) {
+        EXPECT_NE(banner.output.find(line), std::string::npos) << line << "\n" << banner.output;
     }
 }
 
@@ -207,12 +235,27 @@ TEST_F(InstalledPackage, CalculatorAndLauncherRunAndPurgeLeavesNothing) {
         }
         const auto digests = run_program(user_home, {"/usr/bin/md5sum", "-c", "md5/md5.txt"}, 60s);
         EXPECT_EQ(digests.status, 0) << digests.output;
+        // As the guide says: 16 files, all OK; the launcher stays in /usr/bin and is not listed.
+        const auto checked = lines_of(digests.output);
+        EXPECT_EQ(checked.size(), 16u) << digests.output;
+        for (const auto& line : checked) {
+            EXPECT_TRUE(line.size() > 4 && line.compare(line.size() - 4, 4, ": OK") == 0) << line;
+            EXPECT_EQ(line.find("vorpane"), std::string::npos) << line;
+            EXPECT_EQ(line.find("Vorpane"), std::string::npos) << line;
+        }
     }
 
+    const bool home_made = made();
     // Purged, no file of the package is left; a folder it listed stays only when another package owns it.
     const auto purge = run_program(dir, {"/usr/bin/dpkg", "--purge", "vorpane"}, 240s);
     ASSERT_EQ(purge.status, 0) << purge.output;
     installed = false;
+    // The user's home is the user's: it stays, its links pointing at the removed calculators.
+    if (home_made) {
+        EXPECT_TRUE(fs::is_symlink(user_home / "bin/calvorl"));
+        EXPECT_FALSE(fs::exists(user_home / "bin/calvorl"));
+        EXPECT_TRUE(fs::exists(user_home / "bin/prime.ini"));
+    }
     for (const auto& path : files) {
         if (path == "/." || !fs::exists(fs::symlink_status(path))) continue;
         if (fs::is_directory(fs::symlink_status(path))) {
