@@ -1,6 +1,8 @@
 // record_copies.cpp: the two-slot copies file of a break point.
 #include "framework/record_copies.hpp"
 
+#include "framework/record_seal.hpp"
+
 #include <cerrno>
 #include <cstring>
 
@@ -52,6 +54,14 @@ bool RecordCopies::write(const char* bytes, std::size_t length) {
 bool RecordCopies::remove() {
     file_.close();
     return name_[0] == '\0' || platform::remove_file(name_) || errno == ENOENT;
+}
+
+bool holds_a_sealed_copy(const RecordCopies& copies) {
+    for (unsigned k = 0; k < RecordCopies::kSlots; ++k) {
+        const std::string_view bytes = copies.slot(k);
+        if (check_seal(bytes.data(), bytes.size()).state == SealState::sealed) return true;
+    }
+    return false;
 }
 
 }  // namespace vorpane

@@ -12,6 +12,11 @@
 
 namespace vorpane {
 
+class RecordCopies;
+// Whether either loaded slot holds a record whose seal matches: the job was run by a version that
+// seals its records.
+bool holds_a_sealed_copy(const RecordCopies& copies);
+
 class RecordCopies {
 public:
     static constexpr unsigned kSlots = 2;

@@ -137,12 +137,20 @@ void resume_or_create() {
         return;
     }
 
+    copies.load();
     std::optional<Candidate> own;
     bool own_damaged = false;
     switch (file.content()) {
         case BreakpointContent::empty: break;
         case BreakpointContent::damaged: own_damaged = true; break;
         case BreakpointContent::unsealed: {
+            // This version writes a synced copy before its first record and seals every record: beside
+            // a sealed copy, a record without a seal is one a cut-off tore (perhaps mixed with the one
+            // before it), not one to read line by line.
+            if (holds_a_sealed_copy(copies)) {
+                own_damaged = true;
+                break;
+            }
             // Written by hand or by an earlier version: taken as it reads, as before copies existed.
             const std::optional<RunRecord> record = read_record(file.record_text());
             if (record && !record->has_tracking_line) {
@@ -164,7 +172,6 @@ void resume_or_create() {
         }
     }
 
-    copies.load();
     std::optional<Candidate> copy[RecordCopies::kSlots];
     uint64_t seq_seen = own ? own->record.seq : 0;
     uint64_t durable_end = 0;  // what the newest copy counts is on the disk, whatever came after

@@ -24,19 +24,25 @@ std::optional<JobRecord> read_record(RecordText text, const TableLayout& layout)
 
 JobRecord resume_table_job(const TableLayout& layout, BreakpointFile& file) {
     RecordCopies& copies = file.copies();
+    copies.load();
     std::optional<JobRecord> own;
     bool own_damaged = false;
     switch (file.content()) {
         case BreakpointContent::empty: break;
         case BreakpointContent::damaged: own_damaged = true; break;
         case BreakpointContent::unsealed:
+            // Beside a sealed copy, a record without a seal is one a cut-off tore: see the 64-bit runs.
+            if (holds_a_sealed_copy(copies)) {
+                own_damaged = true;
+                break;
+            }
+            [[fallthrough]];
         case BreakpointContent::sealed:
             own = read_record(file.record_text(), layout);
             own_damaged = !own || (file.content() == BreakpointContent::sealed && !own->tracked);
             if (own_damaged) own.reset();
             break;
     }
-    copies.load();
     std::optional<JobRecord> newest_copy;
     int newest_slot = -1;
     for (unsigned k = 0; k < RecordCopies::kSlots; ++k) {

@@ -48,6 +48,30 @@ std::vector<CutCase> all_cases() {
     return cases;
 }
 
+// The lines of `text` that are neither prime lines, run headers nor empty, escaped, for a failure message.
+std::string malformed_lines(const std::string& text) {
+    std::string shown;
+    size_t at = 0;
+    for (unsigned found = 0; at < text.size() && found < 4;) {
+        const size_t end = text.find('\n', at);
+        const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+        at = end == std::string::npos ? text.size() : end + 1;
+        int bad = 0;
+        parse_prime_lines(line, &bad);
+        if (bad == 0) continue;
+        ++found;
+        shown += "\n  at byte " + std::to_string(at - line.size()) + ": \"";
+        for (const char c : line) {
+            if (c == '\r') shown += "\\r";
+            else if (c == '\n') shown += "\\n";
+            else if (c == '\0') shown += "\\0";
+            else shown += c;
+        }
+        shown += "\"";
+    }
+    return shown;
+}
+
 class CalculatorPowerCut : public PowercutFolder, public ::testing::WithParamInterface<CutCase> {
 protected:
     void SetUp() override {
@@ -113,7 +137,7 @@ protected:
             repeated += n - 1;
             wrong += want.count(p) == 0;
         }
-        EXPECT_EQ(malformed, 0) << what;
+        EXPECT_EQ(malformed, 0) << what << ": " << malformed_lines(kept);
         EXPECT_EQ(lost, 0u) << what << ": primes lost";
         EXPECT_EQ(repeated, 0u) << what << ": primes listed twice";
         EXPECT_EQ(wrong, 0u) << what << ": numbers listed that are not primes of the interval";
