@@ -150,6 +150,13 @@ bool repair_tail(platform::File& results, const ResultTail& tail) {
             if (!results.write_at(static_cast<int64_t>(at), blanks, static_cast<std::size_t>(take))) return false;
             at += take;
         }
+        // A line end whose CR was lost with the line (zeros up to its LF) gets it back: every line of
+        // the file ends with CR LF, the blanked ones too.
+        char after = '\0';
+        if (span.end > span.begin && results.read_at(static_cast<int64_t>(span.end), &after, 1) && after == '\n' &&
+            !results.write_at(static_cast<int64_t>(span.end - 1), "\r", 1)) {
+            return false;
+        }
     }
     return tail.keep >= tail.size || results.truncate_at(static_cast<int64_t>(tail.keep));
 }

@@ -102,7 +102,8 @@ TEST_F(ResultFileTail, ScanAndRepairWhatAPowerFailureLeaves) {
          {{a, b - 1}},
          c,
          L2.size() - 1,
-         H + L1 + blanks(L2.size() - 1) + "\n" + L3},
+         // The CR that went with the zeros comes back: blanked lines end with CR LF like all others.
+         H + L1 + blanks(L2.size() - 2) + "\r\n" + L3},
         {"zeros across a line end",
          H + L1 + L2.substr(0, 10) + zeros(L2.size() - 10 + 7) + L3.substr(7) + L4,
          0,
