@@ -99,6 +99,16 @@ int File::read_byte() {
 }
 
 namespace {
+// Whether `call()` (a system call returning 0 on success) succeeded, retried while a signal interrupts it.
+template <typename Call>
+bool succeeds(Call call) {
+    int result;
+    do {
+        result = call();
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
 // Repeats `step(done)` (a read or write of the bytes from `done` on) until `count` bytes are through,
 // an interrupted call retried; returns the bytes done, fewer at the end of a file or on an error.
 template <typename Step>
@@ -169,38 +179,22 @@ bool File::truncate_here() {
 bool File::truncate_at(int64_t length) {
     if (fd_ < 0 || length < 0) return false;
     drop_read_buffer();
-    int result;
-    do {
-        result = ftruncate(fd_, static_cast<off_t>(length));
-    } while (result != 0 && errno == EINTR);
-    return result == 0;
+    return succeeds([&] { return ftruncate(fd_, static_cast<off_t>(length)); });
 }
 
 bool File::sync_data() {
     if (fd_ < 0) return false;
-    int result;
-    do {
-        result = fdatasync(fd_);
-    } while (result != 0 && errno == EINTR);
-    return result == 0;
+    return succeeds([&] { return fdatasync(fd_); });
 }
 
 bool File::lock_shared() {
     if (fd_ < 0) return false;
-    int result;
-    do {
-        result = flock(fd_, LOCK_SH);
-    } while (result != 0 && errno == EINTR);
-    return result == 0;
+    return succeeds([&] { return flock(fd_, LOCK_SH); });
 }
 
 bool File::try_lock_exclusive() {
     if (fd_ < 0) return false;
-    int result;
-    do {
-        result = flock(fd_, LOCK_EX | LOCK_NB);
-    } while (result != 0 && errno == EINTR);
-    return result == 0;
+    return succeeds([&] { return flock(fd_, LOCK_EX | LOCK_NB); });
 }
 
 bool File::is_at(const char* path) const {
@@ -241,12 +235,9 @@ bool sync_folder_of(const char* path) {
     }
     const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
-    int result;
-    do {
-        result = fsync(fd);
-    } while (result != 0 && errno == EINTR);
+    const bool synced = succeeds([&] { return fsync(fd); });
     std::ignore = ::close(fd);
-    return result == 0;
+    return synced;
 }
 
 }  // namespace vorpane::platform

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <thread>
 
+#include "tests/e2e/package/installed_package.hpp"
 #include "tests/e2e/support/e2e_support.hpp"
 
 namespace vorpane::e2e {
@@ -19,56 +20,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const fs::path kPackageOut = VORPANE_PACKAGE_OUT;
-
-fs::path package_file() {
-    if (!fs::is_directory(kPackageOut)) return {};
-    for (const auto& entry : fs::directory_iterator(kPackageOut)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("vorpane_", 0) == 0 && entry.path().extension() == ".deb") return entry.path();
-    }
-    return {};
-}
-
-// Whether process `pid` has ended (a zombie waiting to be collected counts as ended).
-bool has_ended(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    std::getline(stat, text);
-    const auto paren = text.rfind(')');
-    return paren == std::string::npos || paren + 2 >= text.size() || text[paren + 2] == 'Z';
-}
-
 // The folder process `pid` works in; empty once it has ended.
 fs::path working_folder(int pid) {
     std::error_code error;
     return fs::read_symlink("/proc/" + std::to_string(pid) + "/cwd", error);
 }
 
-class InstalledLauncher : public WorkFolder {
-protected:
-    void SetUp() override {
-        WorkFolder::SetUp();
-        if (geteuid() != 0) GTEST_SKIP() << "installing a package with dpkg needs root";
-        if (!fs::exists("/usr/bin/dpkg")) GTEST_SKIP() << "no dpkg: not a Debian system";
-        const auto status = run_program(dir, {"/usr/bin/dpkg-query", "-W", "-f=${Status}", "vorpane"}, 30s);
-        if (status.output.find("installed") != std::string::npos &&
-            status.output.find("not-installed") == std::string::npos) {
-            GTEST_SKIP() << "a vorpane package is installed already (" << status.output
-                         << "); this test would replace and then remove it";
-        }
-        const fs::path deb = package_file();
-        ASSERT_FALSE(deb.empty()) << "no package in " << kPackageOut << " (the package_build fixture makes it)";
-        installed = true;
-        const auto install = run_program(dir, {"/usr/bin/dpkg", "-i", deb.string()}, 240s);
-        ASSERT_EQ(install.status, 0) << install.output;
-    }
-    void TearDown() override {
-        if (installed) std::ignore = run_program(dir, {"/usr/bin/dpkg", "--purge", "vorpane"}, 240s);
-        WorkFolder::TearDown();
-    }
-    bool installed = false;
-};
+using InstalledLauncher = InstalledPackage;
 
 TEST_F(InstalledLauncher, StartedFromTheRootFolderItTakesTheUsersOwnHome) {
     std::error_code error;

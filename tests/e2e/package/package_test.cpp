@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/e2e/package/installed_package.hpp"
 #include "tests/e2e/support/e2e_support.hpp"
 
 namespace vorpane::e2e {
@@ -22,22 +23,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const fs::path kPackageOut = VORPANE_PACKAGE_OUT;
 const char* const kCalculators[] = {"calvor", "calvor_f", "calvorh", "calvorh_f", "calvorl"};
 const char* const kShippedBin[] = {"prime.ini", "test1.ini", "test2.ini", "test3.ini", "test_batch.sh"};
 // The one maintainer: the package's field, its changelog and copyright, the manual pages and the
 // calculators' banner all name it.
 const std::string kMaintainer = "Vorpane developers <team@vorpane.example.org>";
 
-// The package the fixture built; empty when there is none.
-fs::path package_file() {
-    if (!fs::is_directory(kPackageOut)) return {};
-    for (const auto& entry : fs::directory_iterator(kPackageOut)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("vorpane_", 0) == 0 && entry.path().extension() == ".deb") return entry.path();
-    }
-    return {};
-}
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -144,41 +135,7 @@ TEST_F(PackageFiles, EveryPlaceNamesTheSameMaintainer) {
     }
 }
 
-// Installs the package for one test and purges it afterwards, whatever the test's outcome.
-class InstalledPackage : public WorkFolder {
-protected:
-    void SetUp() override {
-        WorkFolder::SetUp();
-        if (geteuid() != 0) GTEST_SKIP() << "installing a package with dpkg needs root";
-        if (!fs::exists("/usr/bin/dpkg")) GTEST_SKIP() << "no dpkg: not a Debian system";
-        const auto status = run_program(dir, {"/usr/bin/dpkg-query", "-W", "-f=${Status}", "vorpane"}, 30s);
-        if (status.output.find("installed") != std::string::npos && status.output.find("not-installed") == std::string::npos) {
-            GTEST_SKIP() << "a vorpane package is installed already (" << status.output
-                         << "); this test would replace and then remove it";
-        }
-        deb = package_file();
-        ASSERT_FALSE(deb.empty()) << "no package in " << kPackageOut << " (the package_build fixture makes it)";
-        installed = true;
-        const auto install = run_program(dir, {"/usr/bin/dpkg", "-i", deb.string()}, 240s);
-        ASSERT_EQ(install.status, 0) << install.output
-                                     << "\n(missing dependencies? scripts/setup.sh installs everything the package needs)";
-    }
-    void TearDown() override {
-        if (installed) std::ignore = run_program(dir, {"/usr/bin/dpkg", "--purge", "vorpane"}, 240s);
-        WorkFolder::TearDown();
-    }
-    fs::path deb;
-    bool installed = false;
-};
 
-// Whether process `pid` has ended (a zombie waiting to be collected counts as ended).
-bool has_ended(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    std::getline(stat, text);
-    const auto paren = text.rfind(')');
-    return paren == std::string::npos || paren + 2 >= text.size() || text[paren + 2] == 'Z';
-}
 
 TEST_F(InstalledPackage, CalculatorAndLauncherRunAndPurgeLeavesNothing) {
     const auto listing = run_program(dir, {"/usr/bin/dpkg-query", "-L", "vorpane"}, 30s);
