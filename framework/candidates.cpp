@@ -52,7 +52,7 @@ GroupSpace group_space(unsigned k, uint32_t group) {
             g_listed.data() + first};
 }
 
-Gathered gather_group(unsigned k, uint64_t& c, const GroupSpace& space, uint32_t group, ReferenceDivisor reference) {
+Gathered gather_group(unsigned k, uint64_t& c, const GroupSpace& space, uint32_t group) {
     ThreadState& t = run().thread[k];
     t.undecided = c;
     uint32_t count = 0;
@@ -63,7 +63,7 @@ Gathered gather_group(unsigned k, uint64_t& c, const GroupSpace& space, uint32_t
             const uint32_t divisor = small_divisor(c);
             if (divisor == 0) {
                 space.slots[count++] = c;
-            } else if (settle_single(k, c, divisor, reference)) {
+            } else if (settle_single(k, c, divisor)) {
                 // Trial division was overruled: the candidate joins the group as decided.
                 space.slots[count++] = c;
                 space.settled[settled++] = c;

@@ -63,8 +63,9 @@ inline constexpr MessagePair kRunFinished{
     "完成64位质数计算(范围%" PRIu64 " - %" PRIu64 ")，写入文件'%s'结束，总耗时%12.3f 秒",
     "Calculating 64bit primes OK (range %" PRIu64 " -%" PRIu64 "), finish writing file '%s', total time usage %12.3f seconds"};
 
-// Computation checks: every verdict is confirmed by a second method; a disagreement is decided by the
-// portable reference and reported, and a run that met one fails the test of the machine.
+// Computation checks: every verdict is confirmed by a second method; a disagreement is decided by
+// arithmetic independent of the table and the kernels and reported, and a run that met one fails the
+// test of the machine.
 inline constexpr MessagePair kSelfTestFailed{"%s除法内核自检失败", "Self-test of the %s division kernel failed"};
 // A disagreement, by what trial division said; the verdict words stand in the texts themselves, since
 // the two languages take different words for the same place.
@@ -74,6 +75,18 @@ inline constexpr MessagePair kComputationErrorDivisionSaysPrime{
 inline constexpr MessagePair kComputationErrorDivisionSaysComposite{
     "计算错误：%" PRIu64 "（线程%u）：试除结果为合数，校验结果为质数",
     "Computation error at %" PRIu64 " (thread %u): trial division says composite, the check says prime"};
+inline constexpr MessagePair kComputationErrorWrongDivisor{
+    "计算错误：%" PRIu64 "（线程%u）：试除给出的因子%u不能整除它",
+    "Computation error at %" PRIu64 " (thread %u): trial division named the divisor %u, which does not divide it"};
+inline constexpr MessagePair kComputationErrorOutOfBounds{
+    "计算错误：%" PRIu64 "（线程%u）：除法内核的结果超出范围",
+    "Computation error at %" PRIu64 " (thread %u): a division kernel answered outside its bounds"};
+// A composite that trial division let through, whose least prime factor the table should have held:
+// the fault is in the file, not in the machine, and every run would repeat it.
+inline constexpr MessagePair kTableFileDamaged{
+    "表文件'%s'已损坏：%" PRIu64 " = %" PRIu64 " × %" PRIu64 "，但该表未给出因子。请删除'%s'后重新开始以重建它。",
+    "Table file '%s' is damaged: %" PRIu64 " = %" PRIu64 " × %" PRIu64
+    ", but the table gave no divisor. Delete '%s' and start again to rebuild it."};
 inline constexpr MessagePair kRunFailedTest{
     "完成64位质数计算，发现%u个计算错误(范围%" PRIu64 " - %" PRIu64 ")，本机未通过测试，总耗时%12.3f 秒",
     "Calculating 64bit primes finished with %u computation errors (range %" PRIu64 " - %" PRIu64

@@ -15,6 +15,9 @@ struct DivisorTable {
 
 DivisorTable& divisor_table();
 
+// Whether the table holds the prime p, by binary search: it is ascending, as its load checked.
+bool table_holds(uint32_t p);
+
 // A saved divisor index must name an entry of the table in use.
 bool index_acceptable(uint32_t n);
 // The square of the entry at index n.

@@ -4,6 +4,7 @@
 #include "framework/platform/file_users.hpp"
 #include "framework/platform/large_memory.hpp"
 #include "framework/run.hpp"
+#include "framework/verdicts.hpp"
 #include "standard/calculators.hpp"
 #include "standard/divisor_table.hpp"
 #include "standard/texts.hpp"
@@ -35,6 +36,7 @@ int run_full_memory(const FullMemoryProfile& profile) {
                                 : load_private(layout);
     if (table == nullptr) fail(texts::kFailLoadingFile, layout.data_file);
     divisor_table() = {table, layout.memory_entries()};
+    divisor_source() = {layout.data_file, table_holds};
 
     prepare_range(profile.run);
     resume_or_create();

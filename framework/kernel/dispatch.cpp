@@ -48,29 +48,58 @@ std::span<const Kernels> supported_variants() { return {supported().list.data(),
 
 const Kernels& active_variant() { return supported().list[supported().size - 1]; }
 
+namespace {
+const Kernels* g_chosen = nullptr;
+}  // namespace
+
 #if VORPANE_FAULT_INJECTION
 const Kernels& working_variant() {
     static const Kernels& in_use = fault::lying(active_variant());
-    return in_use;
+    return g_chosen != nullptr ? *g_chosen : in_use;
 }
 #else
-const Kernels& working_variant() { return active_variant(); }
+const Kernels& working_variant() { return g_chosen != nullptr ? *g_chosen : active_variant(); }
 #endif
 
+void use_variant(const Kernels& kernels) { g_chosen = &kernels; }
+
+namespace {
+// Set by a kernel answer outside its bounds, on the thread that got it, until the verdict check takes
+// it; the answer itself is replaced by one that stays inside the caller's arrays.
+thread_local bool t_out_of_bounds = false;
+
+template <typename T>
+T within(T answer, bool inside, T replacement) {
+    if (inside) return answer;
+    t_out_of_bounds = true;
+    return replacement;
+}
+}  // namespace
+
 size_t first_divisor(uint64_t c, const uint32_t* table, size_t from, size_t to) {
-    return working_variant().first_divisor(c, table, from, to);
+    const size_t found = working_variant().first_divisor(c, table, from, to);
+    return within(found, found >= from && found <= to, to);
 }
 
 uint32_t divide_group(uint64_t* slots, uint32_t count, const uint32_t* table, size_t from, size_t to) {
-    return working_variant().divide_group(slots, count, table, from, to);
+    const uint32_t left = working_variant().divide_group(slots, count, table, from, to);
+    return within(left, left <= count, count);
 }
 
 uint32_t first_odd_divisor(uint64_t c, uint32_t from, uint32_t to) {
-    return working_variant().first_odd_divisor(c, from, to);
+    const uint32_t d = working_variant().first_odd_divisor(c, from, to);
+    return within(d, d == 0 || (d >= from && d <= to), uint32_t{0});
 }
 
 uint32_t divide_group_odd(uint64_t* slots, uint32_t count, uint32_t from, uint32_t to) {
-    return working_variant().divide_group_odd(slots, count, from, to);
+    const uint32_t left = working_variant().divide_group_odd(slots, count, from, to);
+    return within(left, left <= count, count);
+}
+
+bool take_out_of_bounds() {
+    const bool was = t_out_of_bounds;
+    t_out_of_bounds = false;
+    return was;
 }
 
 const char* variant_name() { return active_variant().name; }

@@ -29,6 +29,12 @@ uint32_t first_odd_divisor(uint64_t c, uint32_t from, uint32_t to);
 // first_odd_divisor for every candidate.
 uint32_t divide_group_odd(uint64_t* slots, uint32_t count, uint32_t from, uint32_t to);
 
+// Whether a call above on this thread answered outside its bounds (an index outside [from, to], a
+// count above the count handed in, a divisor outside [from, to]) since the last call of this; such an
+// answer is replaced by "no divisor" or the count handed in, so no caller reads or writes past its
+// arrays, and the fault is a computation error of the candidate in hand.
+bool take_out_of_bounds();
+
 // Name of the variant in use ("portable", "avx2", "avx512", "avx512ifma").
 const char* variant_name();
 

@@ -27,8 +27,13 @@ std::span<const Kernels> supported_variants();
 // The variant chosen at start-up.
 const Kernels& active_variant();
 
-// What divides.hpp runs: the active variant, or in a fault-injection build the lies told in its name.
+// What divides.hpp runs: the active variant, or in a fault-injection build the lies told in its name,
+// or what use_variant chose.
 const Kernels& working_variant();
+
+// Makes divides.hpp run `kernels` from now on (they must outlive every call): tests hand in kernels
+// that compute wrongly in ways of their choosing. Only before any worker starts.
+void use_variant(const Kernels& kernels);
 
 // Built only when the build holds them (VORPANE_KERNEL auto, or avx2 for the first, on x86-64); use
 // them only if supported_variants() lists them.

@@ -43,14 +43,12 @@ protected:
 
     std::string log() const { return read_file(dir / "Vorpane.log"); }
 
-    // The run met exactly one lie, about `at`, and still listed exactly the primes of the interval.
-    void expect_caught(const RunResult& result, uint64_t at, const std::string& division, const std::string& check,
-                       const std::string& chinese_division, const std::string& chinese_check) {
+    // The run met exactly one lie, about `at`, reported in both languages by these texts (what follows
+    // "thread 1):" and "线程1）："), and still listed exactly the primes of the interval.
+    void expect_caught(const RunResult& result, uint64_t at, const std::string& what, const std::string& chinese_what) {
         EXPECT_EQ(result.status, 1) << result.output;
-        const std::string english = "Computation error at " + std::to_string(at) + " (thread 1): trial division says " +
-                                    division + ", the check says " + check;
-        const std::string chinese = "计算错误：" + std::to_string(at) + "（线程1）：试除结果为" + chinese_division +
-                                    "，校验结果为" + chinese_check;
+        const std::string english = "Computation error at " + std::to_string(at) + " (thread 1): " + what;
+        const std::string chinese = "计算错误：" + std::to_string(at) + "（线程1）：" + chinese_what;
         for (const std::string& text : {result.output, log()}) {
             EXPECT_NE(text.find(english), std::string::npos) << text;
             EXPECT_NE(text.find(chinese), std::string::npos) << text;
@@ -71,12 +69,19 @@ protected:
 
 TEST_P(ComputationCheck, ACompositeThatTrialDivisionMissesIsReportedAndNotListed) {
     const RunResult result = run_with_fault("miss:" + std::to_string(kComposite));
-    expect_caught(result, kComposite, "prime", "composite", "质数", "合数");
+    expect_caught(result, kComposite, "trial division says prime, the check says composite",
+                  "试除结果为质数，校验结果为合数");
 }
 
+// Single mode names the divisor that does not divide; a divided group drops the prime without one.
 TEST_P(ComputationCheck, APrimeThatTrialDivisionRejectsIsReportedAndListed) {
     const RunResult result = run_with_fault("invent:" + std::to_string(kPrime));
-    expect_caught(result, kPrime, "composite", "prime", "合数", "质数");
+    if (config().group <= 1) {
+        expect_caught(result, kPrime, "trial division named the divisor ", "试除给出的因子");
+    } else {
+        expect_caught(result, kPrime, "trial division says composite, the check says prime",
+                      "试除结果为合数，校验结果为质数");
+    }
 }
 
 TEST_P(ComputationCheck, AnHonestRunOfTheSameProgramEndsOk) {

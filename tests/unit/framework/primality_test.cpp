@@ -1,6 +1,7 @@
-// primality_test.cpp: the second opinion against coreutils factor: every number below 2^18, the least
-// strong pseudoprimes of each base set and their neighbours, and seeded random numbers of every size,
-// primes and products of two primes of equal size among them.
+// primality_test.cpp: both implementations of the second opinion (Montgomery form and plain
+// remainders) against coreutils factor: every number below 2^18, the least strong pseudoprimes of each
+// base set and their neighbours, and seeded random numbers of every size, primes and products of two
+// primes of equal size among them.
 #include "framework/primality.hpp"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/independent_arithmetic.hpp"
 #include "tests/unit/framework/temp_folder.hpp"
 
 namespace vorpane {
@@ -44,6 +46,7 @@ protected:
         ASSERT_EQ(want.size(), numbers.size()) << "coreutils factor did not answer for every number";
         for (size_t i = 0; i < numbers.size(); ++i) {
             EXPECT_EQ(is_prime64(numbers[i]), want[i]) << numbers[i];
+            EXPECT_EQ(independent::is_prime64(numbers[i]), want[i]) << numbers[i] << " by plain remainders";
         }
     }
 };
@@ -73,7 +76,10 @@ TEST_F(PrimalityTest, StrongPseudoprimesAtTheBoundsOfTheBaseSets) {
         for (uint64_t n = p - 40; n <= p + 40; ++n) numbers.push_back(n);
     }
     expect_as_factor(numbers);
-    for (const uint64_t p : pseudoprimes) EXPECT_FALSE(is_prime64(p)) << p;
+    for (const uint64_t p : pseudoprimes) {
+        EXPECT_FALSE(is_prime64(p)) << p;
+        EXPECT_FALSE(independent::is_prime64(p)) << p;
+    }
 }
 
 TEST_F(PrimalityTest, TopOfTheRangeAndSquaresOfLargePrimes) {
