@@ -67,10 +67,13 @@ void write_split(const SplitPlan& plan, const Settings& settings) {
         make_folder(job);
         write_config(job / kJobConfig, job_config(settings, plan.jobs[i]));
         if (table != nullptr) {
-            // Every job reads the one file in table/, built once by the table step.
-            std::error_code error;
-            fs::create_symlink(fs::path("..") / kTableFolder / table, job / table, error);
-            if (error) fail(vorpane::texts::kFailCreatingFile, (job / table).c_str());
+            // Every job reads the one file in table/, built once by the table step, and checks it
+            // against the digest the table step wrote beside it.
+            for (const std::string& name : {std::string(table), std::string(table) + ".digest"}) {
+                std::error_code error;
+                fs::create_symlink(fs::path("..") / kTableFolder / name, job / name, error);
+                if (error) fail(vorpane::texts::kFailCreatingFile, (job / name).c_str());
+            }
         }
     }
     write_script(folder / kRunnerName, runner_script(plan), true);

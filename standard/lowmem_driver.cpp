@@ -7,6 +7,7 @@
 #include "framework/platform/large_memory.hpp"
 #include "framework/run.hpp"
 #include "framework/settings.hpp"
+#include "framework/verdicts.hpp"
 #include "framework/small_primes.hpp"
 #include "standard/calculators.hpp"
 #include "standard/lowmem_worker.hpp"
@@ -35,6 +36,7 @@ int run_low_memory(const LowMemoryProfile& profile) {
     if (windows == nullptr) fail(texts::kFailLoadingFile, layout.data_file);
     streamed_table() = {&g_table_file,         layout.data_file,       layout.entries,
                         profile.slice_entries, profile.window_entries, windows};
+    divisor_source() = {layout.data_file, streamed_table_holds};
 
     say(Route::print, profile.run.announcement);
     open_results();

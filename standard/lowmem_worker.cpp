@@ -15,6 +15,7 @@
 #include "framework/small_primes.hpp"
 #include "framework/texts.hpp"
 #include "framework/worker_loop.hpp"
+#include "tables/table_integrity.hpp"
 
 namespace vorpane::standard {
 
@@ -29,6 +30,16 @@ struct Window {
     const uint32_t* entries;
     uint32_t count;
 };
+
+uint32_t entry_at(uint64_t index) {
+    const StreamedTable& t = streamed_table();
+    uint32_t entry = 0;
+    if (!t.file->read_at(static_cast<int64_t>(index * 4u), &entry, sizeof entry)) {
+        platform::EventLock guard(job_lock());
+        fail(vorpane::texts::kErrorReadingFile, t.name);
+    }
+    return entry;
+}
 
 uint32_t slice_count() {
     const StreamedTable& t = streamed_table();
@@ -46,6 +57,12 @@ Window fill_window(unsigned k, uint64_t first, uint32_t count) {
     if (!t.file->read_at(static_cast<int64_t>(first * 4u), window, uint64_t{count} * 4u)) {
         platform::EventLock guard(job_lock());
         fail(vorpane::texts::kErrorReadingFile, t.name);
+    }
+    // A zero or a stray value must never reach a division, whatever became of the file since its proof.
+    const size_t good = tables::first_damaged_in_window(window, count);
+    if (good != count) {
+        platform::EventLock guard(job_lock());
+        tables::fail_damaged_entry(t.name, first + good, window[good]);
     }
     return {window, count};
 }
@@ -161,6 +178,20 @@ uint32_t divide_group(unsigned k, uint64_t* slots, uint32_t count, bool, bool sh
 constexpr DivisionSteps kSteps{lower_bound_value, first_divisor, gathered_percent, divide_group,
                                reference_divisor};
 }  // namespace
+
+bool streamed_table_holds(uint32_t p) {
+    uint64_t low = 0;
+    uint64_t high = streamed_table().entries;
+    while (low < high) {
+        const uint64_t middle = low + (high - low) / 2;
+        if (entry_at(middle) < p) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return low < streamed_table().entries && entry_at(low) == p;
+}
 
 void lowmem_worker_thread(void*) {
     run_worker(lowmem_worker_thread, kSteps);

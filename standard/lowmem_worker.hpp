@@ -20,6 +20,10 @@ struct StreamedTable {
 
 StreamedTable& streamed_table();
 
+// Whether the table file holds the prime p, by binary search with positioned reads (it is ascending,
+// as its check at start proved); a read that fails ends the run.
+bool streamed_table_holds(uint32_t p);
+
 // Thread entry: takes its number, starts the next thread, examines its class of candidates.
 void lowmem_worker_thread(void* ignored);
 

@@ -2,12 +2,14 @@
 // with the length and last-entry checks that stand in for a checksum.
 #include "tables/table_file.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "framework/messages.hpp"
 #include "framework/platform/tick.hpp"
 #include "framework/settings.hpp"
 #include "framework/texts.hpp"
+#include "tables/table_integrity.hpp"
 #include "tables/texts.hpp"
 
 namespace vorpane::tables {
@@ -18,7 +20,13 @@ bool last_entry_ok(platform::File& file, int64_t length) {
     return length >= 4 && file.read_at(length - 4, &last, sizeof last) && last == kLargestPrime32;
 }
 
-// Steps shared by loading and opening: announcement, open, length, last entry.
+// A progress line after each 32 MiB the load threads complete: the entries in memory, small primes
+// included.
+void print_progress(uint64_t entries_read, const void* started) {
+    print_load_progress(kSmallPrimeCount + entries_read, *static_cast<const uint32_t*>(started));
+}
+}  // namespace
+
 void open_checked(const TableLayout& layout, platform::File& file) {
     say(Route::print, layout.primes_only ? texts::kGettingPrimes : texts::kGettingFactors);
     if (!file.open(layout.data_file, platform::OpenMode::read)) fail(vorpane::texts::kFailOpeningFile, layout.data_file);
@@ -26,7 +34,6 @@ void open_checked(const TableLayout& layout, platform::File& file) {
     if (length != static_cast<int64_t>(layout.bytes())) fail(texts::kWrongDataLength, layout.data_file);
     if (!last_entry_ok(file, length)) fail(texts::kWrongData, layout.data_file);
 }
-}  // namespace
 
 Completeness test_completeness(const TableLayout& layout) {
     platform::File file;
@@ -61,25 +68,18 @@ void load_table(const TableLayout& layout, uint32_t* table) {
     const uint32_t started = platform::tick_ms();
     platform::File file;
     open_checked(layout, file);
-    if (!file.rewind()) fail(texts::kFailLoading, layout.data_file);
     std::memcpy(table, small_primes().data(), kSmallPrimeCount * sizeof(uint32_t));
-    size_t in_memory = kSmallPrimeCount;
-    size_t left = layout.bytes();
-    while (left > 0) {
-        const size_t chunk = left < kLoadChunkBytes ? left : kLoadChunkBytes;
-        const size_t got = file.read(table + in_memory, chunk);
-        in_memory += got / 4;
-        if (got != chunk) break;
-        left -= chunk;
-        print_load_progress(in_memory, started);
-    }
+    Fletcher4 digest;
+    const bool read_all = read_and_scan(layout, file, table + kSmallPrimeCount, digest, print_progress, &started);
     file.close();
-    if (in_memory != layout.memory_entries() || table[layout.last_index()] != kLargestPrime32) {
-        fail(texts::kFailLoading, layout.data_file);
-    }
+    if (!read_all || table[layout.last_index()] != kLargestPrime32) fail(texts::kFailLoading, layout.data_file);
+    settle_digest(layout, digest);
     say(Route::log, texts::kLoadTime, layout.data_file, (platform::tick_ms() - started) * 0.001);
 }
 
-void open_table(const TableLayout& layout, platform::File& file) { open_checked(layout, file); }
+void open_table(const TableLayout& layout, platform::File& file) {
+    open_checked(layout, file);
+    prove_table_file(layout, file);
+}
 
 }  // namespace vorpane::tables

@@ -14,6 +14,7 @@
 #include "framework/platform/tick.hpp"
 #include "framework/settings.hpp"
 #include "framework/texts.hpp"
+#include "tables/table_integrity.hpp"
 #include "tables/divides32.hpp"
 #include "tables/job_hooks.hpp"
 #include "tables/job_record.hpp"
@@ -131,6 +132,9 @@ void complete() {
     // failure afterwards leaves a complete file, never a complete-looking one with holes.
     j.checkpointer.finish();
     j.data.close();
+    // The digest describes the file as it is on the disk; written before the break point goes, a
+    // power failure in between only makes the next start prove the file and write it again.
+    write_table_digest(*j.layout);
     std::ignore = j.breakpoint.finish();  // a stale break point is ignored once the file is complete
     touch_tick();
     print_text("\n");

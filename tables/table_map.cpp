@@ -1,5 +1,5 @@
-// table_map.cpp: the table file mapped behind the small primes. The walk reads one word per page of
-// each chunk a loaded table reports, so the progress lines mean the same.
+// table_map.cpp: the table file mapped behind the small primes. The check of every entry walks the
+// mapping in the chunks a loaded table reports, so the progress lines mean the same.
 #include "tables/table_map.hpp"
 
 #include <cstring>
@@ -10,18 +10,15 @@
 #include "framework/platform/tick.hpp"
 #include "framework/small_primes.hpp"
 #include "tables/table_file.hpp"
+#include "tables/table_integrity.hpp"
 #include "tables/texts.hpp"
 
 namespace vorpane::tables {
 
-namespace {
-constexpr size_t kPageWords = 1024;  // one read per 4 KiB page faults the page in
-}  // namespace
-
 const uint32_t* map_table(const TableLayout& layout) {
     const uint32_t started = platform::tick_ms();
     platform::File file;
-    open_table(layout, file);  // announcement, length and last entry
+    open_checked(layout, file);
     constexpr size_t head_bytes = kSmallPrimeCount * sizeof(uint32_t);
     void* head = platform::map_file_after_head(file.descriptor(), head_bytes, layout.bytes());
     file.close();  // the mapping keeps the file
@@ -29,21 +26,20 @@ const uint32_t* map_table(const TableLayout& layout) {
     auto* table = static_cast<uint32_t*>(head);
     std::memcpy(table, small_primes().data(), head_bytes);
 
-    const volatile uint32_t* walk = table + kSmallPrimeCount;
-    uint32_t sum = 0;
+    // The scan of every entry faults every page in, so the workers start on a table in memory.
+    IntegrityScan scan(layout);
     size_t in_memory = kSmallPrimeCount;
     size_t left = layout.bytes();
     while (left > 0) {
         const size_t chunk = left < kLoadChunkBytes ? left : kLoadChunkBytes;
         const size_t words = chunk / 4;
-        for (size_t i = 0; i < words; i += kPageWords) sum += walk[i];
-        walk += words;
+        scan.take(table + in_memory, words);
         in_memory += words;
         left -= chunk;
         print_load_progress(in_memory, started);
     }
-    static_cast<void>(sum);
     if (table[layout.last_index()] != kLargestPrime32) fail(texts::kFailLoading, layout.data_file);
+    scan.finish();
     say(Route::log, texts::kLoadTime, layout.data_file, (platform::tick_ms() - started) * 0.001);
     return table;
 }

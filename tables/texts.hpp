@@ -2,6 +2,8 @@
 // then English). The file pairs shared with other jobs are in framework/texts.hpp.
 #pragma once
 
+#include <cinttypes>
+
 #include "framework/messages.hpp"
 
 namespace vorpane::tables::texts {
@@ -49,6 +51,25 @@ inline constexpr MessagePair kGettingPrimes{"取32位质数...", "Getting 32bit 
 inline constexpr MessagePair kGettingFactors{"取32位因子...", "Getting 32bit factors ..."};
 inline constexpr MessagePair kWrongDataLength{"文件'%s'长度不对", "Wrong data length of file '%s'"};
 inline constexpr MessagePair kFailLoading{"载入文件'%s'出错", "Fail loading file '%s'"};
+// What a calculator proves of a table file before it trusts it: every entry odd, in order and in range,
+// and the whole file equal to the digest the table job wrote beside it. A damaged file would repeat
+// its fault at every start, so the run ends naming it.
+inline constexpr MessagePair kTableEntryDamaged{
+    "表文件'%s'已损坏：第%" PRIu64 "项为%u，不是有序的奇数。请删除'%s'后重新开始以重建它。",
+    "Table file '%s' is damaged: entry %" PRIu64 " holds %u, not an odd number in order. Delete '%s' and start "
+    "again to rebuild it."};
+inline constexpr MessagePair kTableDigestMismatch{
+    "表文件'%s'已损坏：与'%s'中的校验值不符。请删除'%s'后重新开始以重建它。",
+    "Table file '%s' is damaged: it does not match its digest in '%s'. Delete '%s' and start again to rebuild "
+    "it."};
+inline constexpr MessagePair kDigestFileDamaged{
+    "校验文件'%s'已损坏：其中没有'%s'的校验值。请删除'%s'后重新开始，以检查表文件并重新写入校验值。",
+    "Digest file '%s' is damaged: it holds no digest of '%s'. Delete '%s' and start again to check the table "
+    "and write its digest anew."};
+// A table made by a build that wrote no digest: checked entry by entry once, then digested.
+inline constexpr MessagePair kDigestWritten{"表文件'%s'没有校验值：已检查其数据，校验值写入'%s'",
+                                            "Table file '%s' had no digest: its entries were checked and its "
+                                            "digest written to '%s'"};
 inline constexpr MessagePair kLoadTime{"读取文件'%s'，耗时%12.3f 秒", "Load file '%s', time usage %12.3f seconds"};
 
 }  // namespace vorpane::tables::texts

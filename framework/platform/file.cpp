@@ -3,6 +3,7 @@
 #include "framework/platform/file.hpp"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -221,6 +222,8 @@ bool file_opens(const char* path) {
 }
 
 bool remove_file(const char* path) { return ::unlink(path) == 0; }
+
+bool rename_file(const char* from, const char* to) { return ::rename(from, to) == 0; }
 
 bool sync_folder_of(const char* path) {
     const char* slash = std::strrchr(path, '/');

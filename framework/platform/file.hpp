@@ -88,6 +88,9 @@ size_t to_crlf(std::string_view text, char* out, size_t capacity);
 bool file_opens(const char* path);
 // Removes a file; false when it could not be removed.
 [[nodiscard]] bool remove_file(const char* path);
+// Renames `from` to `to`, replacing `to` in one step when it exists; false when it failed.
+[[nodiscard]] bool rename_file(const char* from, const char* to);
+
 // Makes the names in the folder that holds `path` durable (files created, removed or renamed there),
 // as a power failure would otherwise leave a synced file without its name.
 [[nodiscard]] bool sync_folder_of(const char* path);

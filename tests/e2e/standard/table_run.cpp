@@ -13,8 +13,10 @@ std::string table_file_of(const std::string& program) {
 
 void TableFolder::SetUp() {
     WorkFolder::SetUp();
-    for (const char* name : {"prime32.dat", "prim32h.dat"}) {
-        std::filesystem::create_symlink(std::filesystem::path(VORPANE_TABLE_DATA) / name, dir / name);
+    // The digests the table job wrote beside them too, as a user's folder holds them.
+    for (const char* name : {"prime32.dat", "prim32h.dat", "prime32.dat.digest", "prim32h.dat.digest"}) {
+        const std::filesystem::path data = std::filesystem::path(VORPANE_TABLE_DATA) / name;
+        if (std::filesystem::exists(data)) std::filesystem::create_symlink(data, dir / name);
     }
 }
 

@@ -35,6 +35,10 @@ TEST_F(TableLoad, RealFilesLoadBehindTheSmallPrimes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.layout->data_file);
         fs::create_symlink(fs::path(VORPANE_TABLE_DATA) / c.layout->data_file, dir / c.layout->data_file);
+        const std::string digest = std::string(c.layout->data_file) + ".digest";
+        if (fs::exists(fs::path(VORPANE_TABLE_DATA) / digest)) {
+            fs::create_symlink(fs::path(VORPANE_TABLE_DATA) / digest, dir / digest);
+        }
         vorpane::percent_scale() = 100.0 / c.layout->memory_entries();
         std::unique_ptr<uint32_t[]> table(new uint32_t[c.layout->memory_entries()]);
         testing::internal::CaptureStdout();

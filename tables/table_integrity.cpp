@@ -1,0 +1,204 @@
+// table_integrity.cpp: the entry check, the digest comparison, and the digest file, written so that a
+// power failure leaves either no digest file or a whole one: the text goes to "<name>.new", is synced,
+// renamed over the name, and the folder synced.
+#include "tables/table_integrity.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <optional>
+#include <vector>
+
+#include "framework/messages.hpp"
+#include "framework/platform/event.hpp"
+#include "framework/platform/thread.hpp"
+#include "framework/texts.hpp"
+#include "tables/table_digest.hpp"
+#include "tables/texts.hpp"
+
+namespace vorpane::tables {
+
+namespace {
+// Entries per read of a whole-file proof: small enough to be scanned while still in the core's cache.
+constexpr size_t kProofPieceEntries = 65536;
+
+enum class DigestFile { missing, unreadable, read };
+
+DigestFile read_digest_file(const std::string& name, std::string& text) {
+    platform::File file;
+    if (!file.open(name.c_str(), platform::OpenMode::read)) return DigestFile::missing;
+    char buffer[512];
+    const size_t got = file.read(buffer, sizeof buffer);
+    if (got == sizeof buffer) return DigestFile::unreadable;  // far longer than one digest line
+    text.assign(buffer, got);
+    return DigestFile::read;
+}
+
+bool write_digest_file(const std::string& name, const std::string& line) {
+    const std::string fresh = name + ".new";
+    platform::File file;
+    if (!file.open(fresh.c_str(), platform::OpenMode::create_write)) return false;
+    const bool written = file.write_text(line + "\n") && file.sync_data();
+    file.close();
+    return written && platform::rename_file(fresh.c_str(), name.c_str()) && platform::sync_folder_of(name.c_str());
+}
+}  // namespace
+
+std::string digest_file_name(const TableLayout& layout) { return std::string(layout.data_file) + ".digest"; }
+
+void IntegrityScan::take(const uint32_t* entries, size_t count) {
+    const size_t good = scan_entries(entries, count, previous_, state_);
+    if (good != count) fail_damaged_entry(layout_.data_file, taken_ + good, entries[good]);
+    taken_ += count;
+}
+
+void IntegrityScan::finish() { settle_digest(layout_, state_); }
+
+void settle_digest(const TableLayout& layout, const Fletcher4& digest) {
+    const std::string name = digest_file_name(layout);
+    std::string text;
+    switch (read_digest_file(name, text)) {
+        case DigestFile::missing:
+            if (!write_digest_file(name, digest_line(digest, layout.data_file))) {
+                fail(vorpane::texts::kFailWritingFile, name.c_str());
+            }
+            say(Route::log, texts::kDigestWritten, layout.data_file, name.c_str());
+            return;
+        case DigestFile::unreadable:
+            fail(texts::kDigestFileDamaged, name.c_str(), layout.data_file, name.c_str());
+        case DigestFile::read:
+            break;
+    }
+    const std::optional<Fletcher4> want = parse_digest_line(text, layout.data_file);
+    if (!want) fail(texts::kDigestFileDamaged, name.c_str(), layout.data_file, name.c_str());
+    if (!(*want == digest)) fail(texts::kTableDigestMismatch, layout.data_file, name.c_str(), layout.data_file);
+}
+
+namespace {
+// What two threads share while reading one file.
+struct SharedRead {
+    platform::File* file;
+    ReadProgress progress;
+    const void* context;
+    std::atomic<uint64_t> entries_read{0};
+    platform::AutoResetEvent progress_lock{true};
+};
+
+// One half of a read-through, read and scanned piece by piece.
+struct Stretch {
+    SharedRead* shared = nullptr;
+    uint64_t first = 0;
+    uint64_t count = 0;
+    uint32_t* destination = nullptr;  // null: through `piece`
+    uint32_t* piece = nullptr;
+    uint32_t previous = kBeforeFirstEntry;  // the entry before `first`
+    Fletcher4 state;
+    uint64_t bad = UINT64_MAX;  // file index of the first damaged entry
+    uint32_t bad_entry = 0;
+    bool read_all = false;
+    platform::AutoResetEvent done{false};
+};
+
+void report_progress(SharedRead& shared, uint64_t entries) {
+    const uint64_t total = shared.entries_read += entries;
+    if (shared.progress == nullptr) return;
+    platform::EventLock guard(shared.progress_lock);
+    shared.progress(total, shared.context);
+}
+
+void read_stretch(Stretch& s) {
+    uint64_t since_progress = 0;
+    for (uint64_t at = 0; at < s.count; at += kProofPieceEntries) {
+        const auto count = static_cast<size_t>(std::min<uint64_t>(kProofPieceEntries, s.count - at));
+        uint32_t* into = s.destination != nullptr ? s.destination + at : s.piece;
+        if (!s.shared->file->read_at(static_cast<int64_t>((s.first + at) * 4u), into, count * 4u)) return;
+        const size_t good = scan_entries(into, count, s.previous, s.state);
+        if (good != count) {
+            s.bad = s.first + at + good;
+            s.bad_entry = into[good];
+            return;
+        }
+        since_progress += count;
+        if (since_progress == kChunkEntries) {
+            report_progress(*s.shared, since_progress);
+            since_progress = 0;
+        }
+    }
+    if (since_progress > 0) report_progress(*s.shared, since_progress);
+    s.read_all = true;
+}
+
+void read_stretch_thread(void* stretch) {
+    auto& s = *static_cast<Stretch*>(stretch);
+    read_stretch(s);
+    s.done.set();
+}
+}  // namespace
+
+bool read_and_scan(const TableLayout& layout, platform::File& file, uint32_t* destination, Fletcher4& digest,
+                   ReadProgress progress, const void* context) {
+    SharedRead shared{&file, progress, context};
+    // Two halves split at a chunk boundary, so each progress call still stands for whole chunks.
+    const uint64_t chunks = (layout.entries + kChunkEntries - 1) / kChunkEntries;
+    const uint64_t split = std::min<uint64_t>((chunks + 1) / 2 * kChunkEntries, layout.entries);
+    Stretch halves[2];
+    std::vector<uint32_t> pieces(destination == nullptr ? 2 * kProofPieceEntries : 0);
+    for (int h = 0; h < 2; ++h) {
+        Stretch& s = halves[h];
+        s.shared = &shared;
+        s.first = h == 0 ? 0 : split;
+        s.count = h == 0 ? split : layout.entries - split;
+        s.destination = destination != nullptr ? destination + s.first : nullptr;
+        s.piece = destination == nullptr ? pieces.data() + h * kProofPieceEntries : nullptr;
+    }
+    // The second half is checked against the entry before it, read first.
+    if (halves[1].count > 0 &&
+        !file.read_at(static_cast<int64_t>((split - 1) * 4u), &halves[1].previous, sizeof halves[1].previous)) {
+        return false;
+    }
+    const bool second_thread = halves[1].count > 0 && platform::start_thread(read_stretch_thread, &halves[1]);
+    read_stretch(halves[0]);
+    if (second_thread) {
+        halves[1].done.wait();
+    } else if (halves[1].count > 0) {
+        read_stretch(halves[1]);
+    }
+    for (const Stretch& s : halves) {
+        if (s.bad != UINT64_MAX) fail_damaged_entry(layout.data_file, s.bad, s.bad_entry);
+        if (!s.read_all && s.count > 0) return false;
+    }
+    digest = concatenate(halves[0].state, halves[1].state, halves[1].count);
+    return true;
+}
+
+void prove_table_file(const TableLayout& layout, platform::File& file) {
+    Fletcher4 digest;
+    if (!read_and_scan(layout, file, nullptr, digest, nullptr, nullptr)) {
+        fail(vorpane::texts::kErrorReadingFile, layout.data_file);
+    }
+    settle_digest(layout, digest);
+}
+
+size_t first_damaged_in_window(const uint32_t* entries, size_t count) {
+    return first_disordered(entries, count, kBeforeFirstEntry);
+}
+
+void fail_damaged_entry(const char* file_name, uint64_t index, uint32_t entry) {
+    fail(texts::kTableEntryDamaged, file_name, index, entry, file_name);
+}
+
+void write_table_digest(const TableLayout& layout) {
+    platform::File file;
+    if (!file.open(layout.data_file, platform::OpenMode::read)) {
+        fail(vorpane::texts::kFailOpeningFile, layout.data_file);
+    }
+    Fletcher4 digest;
+    if (!read_and_scan(layout, file, nullptr, digest, nullptr, nullptr)) {
+        fail(vorpane::texts::kErrorReadingFile, layout.data_file);
+    }
+    const std::string name = digest_file_name(layout);
+    if (!write_digest_file(name, digest_line(digest, layout.data_file))) {
+        fail(vorpane::texts::kFailWritingFile, name.c_str());
+    }
+}
+
+}  // namespace vorpane::tables
