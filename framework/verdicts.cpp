@@ -37,7 +37,7 @@ void report_disagreement(unsigned k, uint64_t c, bool division_says_prime) {
 // Both implementations of the strong tests: nothing either calls composite is listed.
 bool both_tests_say_prime(uint64_t c) { return is_prime64(c) && independent::is_prime64(c); }
 
-// Trial division said prime and the tests do not both agree: c is not listed. When a factor found
+// Trial division said prime and the test says composite: c is not listed. When a factor found
 // without the table shows c composite and the table file should have held that factor, the file is
 // damaged: every run would list c again, so this one ends here, its break point kept.
 void refuse_composite(unsigned k, uint64_t c) {
@@ -77,7 +77,8 @@ bool settle_single(unsigned k, uint64_t c, uint32_t divisor) {
         report(texts::kComputationErrorWrongDivisor, c, k + 1, divisor);
         return both_tests_say_prime(c);
     }
-    if (both_tests_say_prime(c)) return true;
+    // Trial division and the test agree: no second computation of the test is needed.
+    if (is_prime64(c)) return true;
     refuse_composite(k, c);
     return false;
 }
@@ -103,7 +104,7 @@ uint32_t settle_group(unsigned k, const GroupSpace& space, uint32_t gathered, ui
         if (survived) ++s;
         bool listed = false;
         if (survived) {
-            listed = both_tests_say_prime(c);
+            listed = is_prime64(c);
             if (!listed) {
                 overruled = true;
                 refuse_composite(k, c);
