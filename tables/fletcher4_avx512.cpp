@@ -110,14 +110,9 @@ size_t walk(const uint32_t* entries, size_t count, uint32_t& previous, Fletcher4
         before = entries[end - 1];
     }
     if constexpr (kDigest) {
-        Fletcher4 s = concatenate(*state, w.joined(), bulk);
-        const size_t rest = scan_entries_portable(entries + bulk, count - bulk, before, s);
-        if (rest < count - bulk) return bulk + rest;
-        *state = s;
-        previous = before;
-        return count;
+        return fletcher4_lanes::finish_walk(entries, count, bulk, before, previous, state, w.joined());
     } else {
-        return bulk + first_disordered_portable(entries + bulk, count - bulk, before);
+        return fletcher4_lanes::finish_walk(entries, count, bulk, before, previous, nullptr, Fletcher4{});
     }
 }
 

@@ -80,4 +80,11 @@ Fletcher4 join_lanes(const uint64_t* a, const uint64_t* b, const uint64_t* c, co
     return s;
 }
 
+// The end of a vector walk that proved entries[0, bulk) good with `before` its last entry and
+// `bulk_state` their digest from zero: the rest by the portable code, then `state` (null: the check
+// alone) and `previous` moved past everything. The first bad entry's index, or `count`. Defined in
+// the portable file, so no vector instruction of a variant's flags reaches it.
+size_t finish_walk(const uint32_t* entries, size_t count, size_t bulk, uint32_t before, uint32_t& previous,
+                   Fletcher4* state, const Fletcher4& bulk_state);
+
 }  // namespace vorpane::tables::fletcher4_lanes

@@ -103,3 +103,18 @@ size_t scan_entries_portable(const uint32_t* entries, size_t count, uint32_t& pr
 }
 
 }  // namespace vorpane::tables
+
+namespace vorpane::tables::fletcher4_lanes {
+
+size_t finish_walk(const uint32_t* entries, size_t count, size_t bulk, uint32_t before, uint32_t& previous,
+                   Fletcher4* state, const Fletcher4& bulk_state) {
+    if (state == nullptr) return bulk + first_disordered_portable(entries + bulk, count - bulk, before);
+    Fletcher4 s = concatenate(*state, bulk_state, bulk);
+    const size_t rest = scan_entries_portable(entries + bulk, count - bulk, before, s);
+    if (rest < count - bulk) return bulk + rest;
+    *state = s;
+    previous = before;
+    return count;
+}
+
+}  // namespace vorpane::tables::fletcher4_lanes

@@ -4,7 +4,6 @@
 #include "tables/table_integrity.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -79,8 +78,9 @@ struct SharedRead {
     platform::File* file;
     ReadProgress progress;
     const void* context;
-    std::atomic<uint64_t> entries_read{0};
+    uint64_t entries;  // of the whole file
     platform::AutoResetEvent progress_lock{true};
+    uint64_t reports = 0;  // under the lock
 };
 
 // One half of a read-through, read and scanned piece by piece.
@@ -98,11 +98,13 @@ struct Stretch {
     platform::AutoResetEvent done{false};
 };
 
-void report_progress(SharedRead& shared, uint64_t entries) {
-    const uint64_t total = shared.entries_read += entries;
+// One call per chunk done, whichever thread did it: the n-th call reports n chunks (the last one the
+// whole file), so the lines are those of a load chunk after chunk, whatever the threads' order.
+void report_progress(SharedRead& shared) {
     if (shared.progress == nullptr) return;
     platform::EventLock guard(shared.progress_lock);
-    shared.progress(total, shared.context);
+    ++shared.reports;
+    shared.progress(std::min(shared.reports * kChunkEntries, shared.entries), shared.context);
 }
 
 void read_stretch(Stretch& s) {
@@ -119,11 +121,11 @@ void read_stretch(Stretch& s) {
         }
         since_progress += count;
         if (since_progress == kChunkEntries) {
-            report_progress(*s.shared, since_progress);
+            report_progress(*s.shared);
             since_progress = 0;
         }
     }
-    if (since_progress > 0) report_progress(*s.shared, since_progress);
+    if (since_progress > 0) report_progress(*s.shared);
     s.read_all = true;
 }
 
@@ -136,7 +138,7 @@ void read_stretch_thread(void* stretch) {
 
 bool read_and_scan(const TableLayout& layout, platform::File& file, uint32_t* destination, Fletcher4& digest,
                    ReadProgress progress, const void* context) {
-    SharedRead shared{&file, progress, context};
+    SharedRead shared{&file, progress, context, layout.entries};
     // Two halves split at a chunk boundary, so each progress call still stands for whole chunks.
     const uint64_t chunks = (layout.entries + kChunkEntries - 1) / kChunkEntries;
     const uint64_t split = std::min<uint64_t>((chunks + 1) / 2 * kChunkEntries, layout.entries);

@@ -41,7 +41,8 @@ private:
     uint64_t taken_ = 0;
 };
 
-// Called after each chunk of a read-through, one call at a time, with the entries read so far.
+// Called after each chunk of a read-through, one call at a time: the n-th call with n chunks of entries
+// (the last with all of them), as a read chunk after chunk would report.
 using ReadProgress = void (*)(uint64_t entries_read, const void* context);
 
 // Reads the whole open file on two threads, each half in pieces it checks and digests while they are

@@ -73,15 +73,10 @@ TEST_P(ComputationCheck, ACompositeThatTrialDivisionMissesIsReportedAndNotListed
                   "试除结果为质数，校验结果为合数");
 }
 
-// Single mode names the divisor that does not divide; a divided group drops the prime without one.
+// The lie names a divisor (in group mode at gathering, by the small primes), which does not divide.
 TEST_P(ComputationCheck, APrimeThatTrialDivisionRejectsIsReportedAndListed) {
     const RunResult result = run_with_fault("invent:" + std::to_string(kPrime));
-    if (config().group <= 1) {
-        expect_caught(result, kPrime, "trial division named the divisor ", "试除给出的因子");
-    } else {
-        expect_caught(result, kPrime, "trial division says composite, the check says prime",
-                      "试除结果为合数，校验结果为质数");
-    }
+    expect_caught(result, kPrime, "trial division named the divisor ", "试除给出的因子");
 }
 
 TEST_P(ComputationCheck, AnHonestRunOfTheSameProgramEndsOk) {

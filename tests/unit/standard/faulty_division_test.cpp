@@ -1,5 +1,5 @@
-// faulty_division_test.cpp: both table workers over a damaged table and over kernels that compute
-// wrongly every time: a composite trial division lets through is never listed; when the table lacks
+// faulty_division_test.cpp: the table workers over a damaged table, and they and the small-data
+// worker over kernels that compute wrongly every time: a composite trial division lets through is never listed; when the table lacks
 // its least prime factor the run ends naming the file, its break point kept; otherwise the run lists
 // exactly the primes and fails the test of the machine.
 #include <gtest/gtest.h>
@@ -13,6 +13,8 @@
 #include "standard/divisor_table.hpp"
 #include "standard/lowmem_worker.hpp"
 #include "standard/profile.hpp"
+#include "smalldata/profile.hpp"
+#include "smalldata/worker.hpp"
 #include "standard/worker.hpp"
 #include "tests/unit/standard/worker_harness.hpp"
 
@@ -38,7 +40,7 @@ const std::vector<uint32_t>& damaged_table() {
     return table;
 }
 
-enum class Worker { full_memory, low_memory };
+enum class Worker { full_memory, low_memory, small_data };
 
 const RunProfile kFullProfile{.program_name = "calvor.exe",
                               .breakpoint_name = "calvor.chk",
@@ -71,6 +73,7 @@ protected:
             full_profile_.initial_n = static_cast<uint32_t>(table.size() - 1);
             return run_interval(interval, full_profile_, worker_thread);
         }
+        if (worker == Worker::small_data) return run_interval(interval, smalldata::kSmallDataProfile, smalldata::worker_thread);
         file_.close();
         e2e::write_file(dir / "tiny.dat", std::string(reinterpret_cast<const char*>(table.data() + kSmallPrimeCount),
                                                       (table.size() - kSmallPrimeCount) * 4));
@@ -100,6 +103,15 @@ const Case kCases[] = {
     {"full memory, group", Worker::full_memory, 4},
     {"low memory, single", Worker::low_memory, 1},
     {"low memory, group", Worker::low_memory, 5},
+};
+
+const Case kCasesWithSmallData[] = {
+    {"full memory, single", Worker::full_memory, 1},
+    {"full memory, group", Worker::full_memory, 4},
+    {"low memory, single", Worker::low_memory, 1},
+    {"low memory, group", Worker::low_memory, 5},
+    {"small data, single", Worker::small_data, 1},
+    {"small data, group", Worker::small_data, 6},
 };
 
 bool lists(const std::vector<e2e::PrimeLine>& lines, uint64_t value) {
@@ -133,6 +145,17 @@ size_t first_divisor_missing(uint64_t c, const uint32_t* table, size_t from, siz
     if (c != kTarget || found == to || table[found] != kFactor) return found;
     return found + 1 == to ? to : first_divisor_missing(c, table, found + 1, to);
 }
+uint32_t first_odd_divisor_missing(uint64_t c, uint32_t from, uint32_t to) {
+    const uint32_t found = kernel::active_variant().first_odd_divisor(c, from, to);
+    if (c != kTarget || found != kFactor) return found;
+    return found + 2 > to ? 0 : kernel::active_variant().first_odd_divisor(c, found + 2, to);
+}
+uint32_t divide_group_odd_missing(uint64_t* slots, uint32_t count, uint32_t from, uint32_t to) {
+    const bool held = std::find(slots, slots + count, kTarget) != slots + count;
+    uint32_t left = kernel::active_variant().divide_group_odd(slots, count, from, to);
+    if (held && std::find(slots, slots + left, kTarget) == slots + left) slots[left++] = kTarget;
+    return left;
+}
 uint32_t divide_group_missing(uint64_t* slots, uint32_t count, const uint32_t* table, size_t from, size_t to) {
     const bool held = std::find(slots, slots + count, kTarget) != slots + count;
     uint32_t left = kernel::active_variant().divide_group(slots, count, table, from, to);
@@ -141,21 +164,31 @@ uint32_t divide_group_missing(uint64_t* slots, uint32_t count, const uint32_t* t
 }
 // A group count with a bit flipped upwards, in this interval only (the self-test at start would catch
 // it everywhere): no more candidates than the group holds may be read or written.
+bool in_interval(const uint64_t* slots, uint32_t count) {
+    return std::any_of(slots, slots + count, [](uint64_t c) { return c >= kAround.minimal && c <= kAround.maximum; });
+}
 uint32_t divide_group_miscounting(uint64_t* slots, uint32_t count, const uint32_t* table, size_t from, size_t to) {
-    const bool here = std::any_of(slots, slots + count,
-                                  [](uint64_t c) { return c >= kAround.minimal && c <= kAround.maximum; });
+    const bool here = in_interval(slots, count);
     const uint32_t left = kernel::active_variant().divide_group(slots, count, table, from, to);
+    return here ? left | 128u : left;
+}
+uint32_t divide_group_odd_miscounting(uint64_t* slots, uint32_t count, uint32_t from, uint32_t to) {
+    const bool here = in_interval(slots, count);
+    const uint32_t left = kernel::active_variant().divide_group_odd(slots, count, from, to);
     return here ? left | 128u : left;
 }
 kernel::Kernels missing_kernels() {
     kernel::Kernels k = kernel::active_variant();
     k.first_divisor = first_divisor_missing;
     k.divide_group = divide_group_missing;
+    k.first_odd_divisor = first_odd_divisor_missing;
+    k.divide_group_odd = divide_group_odd_missing;
     return k;
 }
 kernel::Kernels miscounting_kernels() {
     kernel::Kernels k = kernel::active_variant();
     k.divide_group = divide_group_miscounting;
+    k.divide_group_odd = divide_group_odd_miscounting;
     return k;
 }
 
@@ -163,7 +196,7 @@ TEST_F(FaultyDivision, PersistentFaultsOfTheDivideListExactlyThePrimesAndFailThe
     static const kernel::Kernels missing = missing_kernels();
     static const kernel::Kernels miscounting = miscounting_kernels();
     for (const kernel::Kernels* kernels : {&missing, &miscounting}) {
-        for (const Case& c : kCases) {
+        for (const Case& c : kCasesWithSmallData) {
             if (kernels == &miscounting && c.group == 1) continue;
             SCOPED_TRACE(std::string(c.what) + (kernels == &missing ? ", missing 1000003" : ", count too large"));
             std::filesystem::remove(dir / "calvor.txt");

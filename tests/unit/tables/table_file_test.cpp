@@ -117,15 +117,14 @@ TEST_F(TableFileTest, LoadAndOpenRefuseBadFiles) {
     }
 }
 
-TEST_F(TableFileTest, OpenLeavesACompleteFileOpen) {
+// Length and last entry are not enough: the whole file is read through and its zeros named. (A real
+// table opens in the end-to-end tests.)
+TEST_F(TableFileTest, OpenReadsACompleteLookingFileThroughAndRefusesItsZeros) {
     make_table("prim32h.dat", kFactorTable.bytes(), kLargestPrime32);
     platform::File file;
-    open_table(kFactorTable, file);
-    EXPECT_TRUE(file.is_open());
-    uint32_t last = 0;
-    ASSERT_TRUE(file.read_at(static_cast<int64_t>(kFactorTable.bytes()) - 4, &last, 4));
-    EXPECT_EQ(last, kLargestPrime32);
-    EXPECT_FALSE(fs::exists("Vorpane.log")) << "opening logs no load time";
+    EXPECT_EXIT(open_table(kFactorTable, file), ::testing::ExitedWithCode(1), "");
+    EXPECT_NE(log_text().find("Table file 'prim32h.dat' is damaged: entry 0 holds 0"), std::string::npos);
+    EXPECT_FALSE(fs::exists("prim32h.dat.digest"));
 }
 
 TEST_F(TableFileTest, PresenceCheckIsSilentWhenTheFileOpens) {
