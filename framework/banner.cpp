@@ -21,7 +21,8 @@ constexpr MessagePair kUsage{
     "\nCommand usage (Strict sequence of parameters):\n  %s -f config_file\nDescription:\n  config_file -- "
     "Config file\nExample:\n  %s -f c:\\user\\prime.ini\n"};
 
-constexpr const char* kLabel = "Linux x86-64";
+// The system the program was built for, named by the build (framework/CMakeLists.txt).
+constexpr const char* kLabel = VORPANE_BUILT_FOR;
 }  // namespace
 
 void print_banner() {

@@ -4,35 +4,17 @@
 #include "framework/log.hpp"
 
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <tuple>
 
 #include "framework/platform/file.hpp"
+#include "framework/platform/folder_lock.hpp"
+#include "framework/platform/local_time.hpp"
 #include "framework/settings.hpp"
 
 namespace vorpane {
 
 namespace {
-// Holds an exclusive flock on the working folder for one record; without a folder handle (no right
-// to read it) the record is still written, only without the guard against a racing rotation.
-class FolderLock {
-public:
-    FolderLock() : fd_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        if (fd_ >= 0) std::ignore = flock(fd_, LOCK_EX);
-    }
-    ~FolderLock() {
-        if (fd_ >= 0) ::close(fd_);  // closing releases the lock
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-
-private:
-    int fd_;
-};
-
 void rotate_if_full() {
     platform::File log;
     if (!log.open(kLogFile, platform::OpenMode::read)) return;
@@ -40,15 +22,15 @@ void rotate_if_full() {
     log.close();
     const uint64_t threshold = uint64_t{settings().log_size} * 1024u;
     if (size >= 0 && static_cast<uint64_t>(size) >= threshold) {
-        std::ignore = std::remove(kLogBackup);  // may fail: then the log simply grows and the next record retries
-        std::ignore = std::rename(kLogFile, kLogBackup);
+        // May fail: then the log simply grows and the next record retries.
+        std::ignore = platform::remove_file(kLogBackup);
+        std::ignore = platform::rename_file(kLogFile, kLogBackup);
     }
 }
 }  // namespace
 
 void format_ctime(std::time_t when, char* out) {
-    std::tm local{};
-    localtime_r(&when, &local);
+    const std::tm local = platform::local_time(when);
     if (std::strftime(out, 26, "%a %b %d %H:%M:%S %Y\n", &local) == 0) out[0] = '\0';
 }
 
@@ -64,7 +46,9 @@ void write_log_record(const char* chinese, const char* english) {
         default: std::snprintf(record, sizeof record, "%s == %s\n == %s\n", when, english, chinese); break;
     }
 
-    FolderLock guard;
+    // Without the folder lock (no right to read the folder) the record is still written, only without
+    // the guard against a racing rotation.
+    const platform::WorkingFolderLock guard;
     rotate_if_full();
     platform::File log;
     if (!log.open(kLogFile, platform::OpenMode::append)) {

@@ -17,5 +17,6 @@ export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1"
 # many whole runs), the Debian package (label package: made of the normal build, launcher included),
 # the batch-engine runs of a split (label split: GNU parallel and Slurm around many whole calvorl
 # runs; the split tools start no threads), the power-cut runs (label powercut: whole runs on a FUSE
-# file system or a loop-mounted image, started again after every cut) and tests that run for minutes.
-ctest --test-dir "$dir" --output-on-failure -j2 -LE "table_files|campaign|fault_tree|package|table_progress|split|powercut" -E "${VORPANE_SANITIZE_EXCLUDE:-/top_|around_square}"
+# file system or a loop-mounted image, started again after every cut), the Windows programs under Wine
+# (label windows: not built with the sanitizer) and tests that run for minutes.
+ctest --test-dir "$dir" --output-on-failure -j2 -LE "table_files|campaign|fault_tree|package|table_progress|split|powercut|windows" -E "${VORPANE_SANITIZE_EXCLUDE:-/top_|around_square}"

@@ -11,7 +11,11 @@ packages=(build-essential cmake ninja-build g++ clang libgtest-dev libgmock-dev 
           # the batch engines the split tests run: GNU parallel, and a single-node Slurm cluster
           parallel slurm-wlm munge
           # the power-cut tests: a FUSE file system that forgets unsynced writes, and ext4 images
-          fuse3 libfuse3-dev e2fsprogs)
+          fuse3 libfuse3-dev e2fsprogs
+          # the Windows build (MinGW-w64, 64-bit) and its tests under Wine; NSIS for its installer
+          g++-mingw-w64-x86-64-posix wine wine64 nsis
+          # the Windows launcher's test under Wine: clicks, window geometry and screenshots
+          xdotool x11-utils x11-apps)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

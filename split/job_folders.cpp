@@ -19,27 +19,27 @@ void write_script(const fs::path& path, const std::string& text, bool executable
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
     out.close();
-    if (!out) fail(vorpane::texts::kFailCreatingFile, path.c_str());
+    if (!out) fail(vorpane::texts::kFailCreatingFile, path.string().c_str());
     if (executable) {
         std::error_code error;
         fs::permissions(path, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
                         fs::perm_options::add, error);
-        if (error) fail(vorpane::texts::kFailCreatingFile, path.c_str());
+        if (error) fail(vorpane::texts::kFailCreatingFile, path.string().c_str());
     }
 }
 
 // Configuration files, in the suite's text mode like every configuration file it writes.
 void write_config(const fs::path& path, const std::string& text) {
     platform::File out;
-    if (!out.open(path.c_str(), platform::OpenMode::create_write) || !out.write_text(text)) {
-        fail(vorpane::texts::kFailCreatingFile, path.c_str());
+    if (!out.open(path.string().c_str(), platform::OpenMode::create_write) || !out.write_text(text)) {
+        fail(vorpane::texts::kFailCreatingFile, path.string().c_str());
     }
 }
 
 void make_folder(const fs::path& path) {
     std::error_code error;
     fs::create_directories(path, error);
-    if (error) fail(vorpane::texts::kFailCreatingFile, path.c_str());
+    if (error) fail(vorpane::texts::kFailCreatingFile, path.string().c_str());
 }
 }  // namespace
 
@@ -72,7 +72,7 @@ void write_split(const SplitPlan& plan, const Settings& settings) {
             for (const std::string& name : {std::string(table), std::string(table) + ".digest"}) {
                 std::error_code error;
                 fs::create_symlink(fs::path("..") / kTableFolder / name, job / name, error);
-                if (error) fail(vorpane::texts::kFailCreatingFile, (job / name).c_str());
+                if (error) fail(vorpane::texts::kFailCreatingFile, (job / name).string().c_str());
             }
         }
     }

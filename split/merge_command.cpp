@@ -76,7 +76,7 @@ uint64_t write_merged(const std::vector<JobReport>& reports, const std::string& 
         if (!out.write_text(block)) fail(vorpane::texts::kFailWritingFile, kPartialResult);
     }
     out.close();
-    if (std::rename(kPartialResult, kResultFile) != 0) fail(vorpane::texts::kFailCreatingFile, kResultFile);
+    if (!platform::rename_file(kPartialResult, kResultFile)) fail(vorpane::texts::kFailCreatingFile, kResultFile);
     return primes;
 }
 

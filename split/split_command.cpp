@@ -66,7 +66,7 @@ std::string calculator_path(const char* name) {
     const fs::path path = (error ? fs::current_path() : self.parent_path()) / name;
     const fs::perms mode = fs::status(path, error).permissions();
     if (error || (mode & fs::perms::owner_exec) == fs::perms::none)
-        fail(split::texts::kCalculatorMissing, path.c_str());
+        fail(split::texts::kCalculatorMissing, path.string().c_str());
     return path.string();
 }
 }  // namespace
@@ -96,7 +96,7 @@ int run_split(int argc, char** argv) {
     std::error_code error;
     const fs::path folder = fs::absolute(a.folder, error).lexically_normal();
     if (error) fail(vorpane::texts::kFailCreatingFile, a.folder);
-    if (holds_jobs(folder)) fail(split::texts::kFolderHoldsJobs, folder.c_str());
+    if (holds_jobs(folder)) fail(split::texts::kFolderHoldsJobs, folder.string().c_str());
 
     SplitPlan plan;
     plan.folder = folder.string();

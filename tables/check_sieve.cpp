@@ -8,7 +8,7 @@
 #include <tuple>
 
 #include "framework/small_primes.hpp"
-#include "tables/target_clones.hpp"
+#include "tables/check_sieve_layers.hpp"
 
 namespace vorpane::tables {
 
@@ -97,21 +97,24 @@ const uint8_t* patterns() {
     return storage.get();
 }
 
-// Where the build holds AVX2 or AVX-512, built for each and for any x86-64 (target_clones.hpp).
-
-// out = a | b | c | d, or out |= that when `add`.
-VORPANE_CLONES_V4_V3 void lay_four(uint8_t* __restrict out, const uint8_t* __restrict a,
-                                   const uint8_t* __restrict b, const uint8_t* __restrict c,
-                                   const uint8_t* __restrict d, uint32_t n, bool add) {
-    if (add) {
-        for (uint32_t i = 0; i < n; ++i) out[i] |= static_cast<uint8_t>(a[i] | b[i] | c[i] | d[i]);
-    } else {
-        for (uint32_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(a[i] | b[i] | c[i] | d[i]);
-    }
+// The loops built for the widest x86-64 level the build holds and the CPU runs (check_sieve_layers.hpp);
+// all give the same bits.
+SieveLayers choose_layers() {
+#if VORPANE_TABLES_AVX2 || VORPANE_TABLES_AVX512
+    __builtin_cpu_init();
+#endif
+#if VORPANE_TABLES_AVX512
+    if (__builtin_cpu_supports("x86-64-v4")) return sieve_layers_v4();
+#endif
+#if VORPANE_TABLES_AVX2 || VORPANE_TABLES_AVX512
+    if (__builtin_cpu_supports("x86-64-v3")) return sieve_layers_v3();
+#endif
+    return these_layers();
 }
 
-VORPANE_CLONES_V4_V3 void lay_one(uint8_t* __restrict out, const uint8_t* __restrict a, uint32_t n) {
-    for (uint32_t i = 0; i < n; ++i) out[i] |= a[i];
+const SieveLayers& layers() {
+    static const SieveLayers chosen = choose_layers();
+    return chosen;
 }
 }  // namespace
 
@@ -120,6 +123,7 @@ CheckSieve::CheckSieve()
       scratch_(new uint32_t[kSurvivorScratch]),
       match_(best_survivors_match()) {
     std::ignore = patterns();
+    std::ignore = layers();
     std::ignore = small_primes();
 }
 
@@ -136,6 +140,7 @@ void CheckSieve::sieve(CheckList list, uint32_t first, uint32_t count) {
 void CheckSieve::mark_by_patterns(uint32_t bytes) {
     auto* out = reinterpret_cast<uint8_t*>(bits_.get());
     const uint8_t* storage = patterns();
+    const SieveLayers& lay = layers();
     // Candidate 2j + 1 is pattern bit j modulo 8 x bytes, and adding the product to j gives the same
     // bits; of the 8 such phases one starts on a byte, since the product is odd.
     const uint64_t j0 = (uint64_t{first_} - 1) / 2;
@@ -156,9 +161,9 @@ void CheckSieve::mark_by_patterns(uint32_t bytes) {
         uint32_t g = 0;
         // The first four set the block, so nothing needs clearing.
         for (; g + kBatch <= kGroupCount; g += kBatch) {
-            lay_four(out + block, from[g], from[g + 1], from[g + 2], from[g + 3], n, g > 0);
+            lay.lay_four(out + block, from[g], from[g + 1], from[g + 2], from[g + 3], n, g > 0);
         }
-        for (; g < kGroupCount; ++g) lay_one(out + block, from[g], n);
+        for (; g < kGroupCount; ++g) lay.lay_one(out + block, from[g], n);
     }
 }
 

@@ -19,6 +19,9 @@ inline constexpr uint32_t kSurvivorScratch = kSurvivorSliceWords * 64 + 8;
 
 bool survivors_match_portable(const uint64_t* bits, uint32_t words, uint32_t base, const uint32_t* entries,
                               uint32_t n, uint32_t* scratch);
+// The portable version built for x86-64-v3 (check_survivors_v3.cpp).
+bool survivors_match_v3(const uint64_t* bits, uint32_t words, uint32_t base, const uint32_t* entries, uint32_t n,
+                        uint32_t* scratch);
 bool survivors_match_avx512(const uint64_t* bits, uint32_t words, uint32_t base, const uint32_t* entries,
                             uint32_t n, uint32_t* scratch);
 

@@ -20,7 +20,7 @@ const uint32_t* map_table(const TableLayout& layout) {
     platform::File file;
     open_checked(layout, file);
     constexpr size_t head_bytes = kSmallPrimeCount * sizeof(uint32_t);
-    void* head = platform::map_file_after_head(file.descriptor(), head_bytes, layout.bytes());
+    void* head = platform::map_file_after_head(file.native_handle(), head_bytes, layout.bytes());
     file.close();  // the mapping keeps the file
     if (head == nullptr) return nullptr;
     auto* table = static_cast<uint32_t*>(head);

@@ -1,7 +1,8 @@
-// file.hpp: the files of the suite over POSIX descriptors. Text files are written as the suite's
-// text mode puts them on disk (every "\n" becomes CR LF); readers take raw bytes, and the line reader
-// accepts CR, LF and CR LF alike. Every write goes straight to the system, so a failed write is seen
-// at once and a flush has nothing left to push.
+// file.hpp: the files of the suite over the system's own handles (POSIX descriptors, or Win32 file
+// handles in the Windows build), always binary. Text files are written as the suite's text mode puts
+// them on disk (every "\n" becomes CR LF); readers take raw bytes, and the line reader accepts CR, LF
+// and CR LF alike. Every write goes straight to the system, so a failed write is seen at once and a
+// flush has nothing left to push.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,10 @@
 #include <string_view>
 
 namespace vorpane::platform {
+
+// A POSIX descriptor or a Win32 HANDLE, as the build's platform files use it; kNoHandle when closed.
+using NativeHandle = intptr_t;
+inline constexpr NativeHandle kNoHandle = -1;
 
 enum class OpenMode {
     read,         // "r" / "rb": existing file, reading
@@ -29,7 +34,7 @@ public:
     File& operator=(File&& other) noexcept;
 
     [[nodiscard]] bool open(const char* path, OpenMode mode);
-    bool is_open() const { return fd_ >= 0; }
+    bool is_open() const { return handle_ != kNoHandle; }
     void close();
 
     // Size in bytes, or -1.
@@ -56,9 +61,9 @@ public:
     [[nodiscard]] bool truncate_here();
     // Cuts the file (or extends it with zeros) to `length` bytes, the position unchanged.
     [[nodiscard]] bool truncate_at(int64_t length);
-    // Returns once every byte written so far, and the length, is on the disk (fdatasync): what a
-    // power failure after this call leaves of the file. The one costly call here (0.5 to 4 ms on the
-    // disks measured), so callers batch it.
+    // Returns once every byte written so far, and the length, is on the disk (fdatasync;
+    // FlushFileBuffers on Windows): what a power failure after this call leaves of the file. The one
+    // costly call here (0.5 to 4 ms on the disks measured), so callers batch it.
     [[nodiscard]] bool sync_data();
     // Takes an exclusive advisory lock without waiting; false when another holder has it.
     [[nodiscard]] bool try_lock_exclusive();
@@ -68,12 +73,12 @@ public:
     // Whether `path` names this very file (it may have been deleted or replaced since it was opened).
     bool is_at(const char* path) const;
 
-    int descriptor() const { return fd_; }
+    NativeHandle native_handle() const { return handle_; }
 
 private:
     void drop_read_buffer();
 
-    int fd_ = -1;
+    NativeHandle handle_ = kNoHandle;
     // Small read-ahead for the line readers; dropped before any write or seek.
     unsigned char buffer_[512];
     size_t buffered_ = 0;
@@ -86,7 +91,8 @@ size_t to_crlf(std::string_view text, char* out, size_t capacity);
 
 // Whether the file at `path` exists and opens for reading.
 bool file_opens(const char* path);
-// Removes a file; false when it could not be removed.
+// Removes a file; false when it could not be removed. A file this process holds open (and locked) is
+// removed too: the break-point file is deleted by the job that holds it.
 [[nodiscard]] bool remove_file(const char* path);
 // Renames `from` to `to`, replacing `to` in one step when it exists; false when it failed.
 [[nodiscard]] bool rename_file(const char* from, const char* to);

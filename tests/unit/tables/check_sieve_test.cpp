@@ -1,6 +1,7 @@
 // check_sieve_test.cpp: the table job's check sieve against plain remainders, on both lists, at the ends
 // of the candidate range, around the squares where the prime list takes in one more prime, on seeded
-// random stretches; and its list comparison against lists that are off by one entry.
+// random stretches; its list comparison against lists that are off by one entry; and each build of
+// its pattern loops that this CPU runs against a plain OR.
 #include "tables/check_sieve.hpp"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "framework/small_primes.hpp"
+#include "tables/check_sieve_layers.hpp"
 #include "tests/unit/tables/slow_lists.hpp"
 
 namespace vorpane::tables {
@@ -124,6 +126,48 @@ TEST(CheckSieve, HoldsExactlyOnlyTheSameList) {
     for (const Change& c : changes) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(sieve.holds_exactly(c.list.data(), static_cast<uint32_t>(c.list.size())));
+    }
+}
+
+TEST(CheckSieve, EveryBuildOfThePatternLoopsOrsLikeAPlainLoop) {
+    struct Build {
+        const char* name;
+        SieveLayers layers;
+    };
+    std::vector<Build> builds{{"x86-64", these_layers()}};
+#if VORPANE_TABLES_AVX2 || VORPANE_TABLES_AVX512
+    if (__builtin_cpu_supports("x86-64-v3")) builds.push_back({"x86-64-v3", sieve_layers_v3()});
+#endif
+#if VORPANE_TABLES_AVX512
+    if (__builtin_cpu_supports("x86-64-v4")) builds.push_back({"x86-64-v4", sieve_layers_v4()});
+#endif
+    const uint64_t seed = std::random_device{}();
+    std::cout << "layer seed " << seed << "\n";
+    std::mt19937_64 random(seed);
+    // Lengths around the vector widths and the sieve's block of 4096 bytes.
+    for (const uint32_t n : {0u, 1u, 15u, 31u, 32u, 33u, 63u, 64u, 65u, 127u, 1000u, 4095u, 4096u}) {
+        std::vector<uint8_t> in[4];
+        for (auto& v : in) {
+            v.resize(n);
+            for (uint8_t& b : v) b = static_cast<uint8_t>(random());
+        }
+        std::vector<uint8_t> start(n);
+        for (uint8_t& b : start) b = static_cast<uint8_t>(random());
+        for (const Build& build : builds) {
+            SCOPED_TRACE(std::string(build.name) + ", " + std::to_string(n) + " bytes");
+            for (const bool add : {false, true}) {
+                std::vector<uint8_t> out = start;
+                std::vector<uint8_t> want(n);
+                for (uint32_t i = 0; i < n; ++i) {
+                    want[i] = static_cast<uint8_t>((add ? start[i] : 0) | in[0][i] | in[1][i] | in[2][i] | in[3][i]);
+                }
+                build.layers.lay_four(out.data(), in[0].data(), in[1].data(), in[2].data(), in[3].data(), n, add);
+                EXPECT_EQ(out, want) << "lay_four, add " << add;
+            }
+            std::vector<uint8_t> out = start;
+            build.layers.lay_one(out.data(), in[0].data(), n);
+            for (uint32_t i = 0; i < n; ++i) ASSERT_EQ(out[i], start[i] | in[0][i]) << "lay_one at " << i;
+        }
     }
 }
 

@@ -21,6 +21,9 @@ struct Version {
 
 std::vector<Version> versions() {
     std::vector<Version> list{{"portable", survivors_match_portable}};
+#if VORPANE_TABLES_AVX2 || VORPANE_TABLES_AVX512
+    if (__builtin_cpu_supports("x86-64-v3")) list.push_back({"x86-64-v3", survivors_match_v3});
+#endif
 #if VORPANE_TABLES_AVX512
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("popcnt")) {
         list.push_back({"avx512", survivors_match_avx512});

@@ -10,7 +10,8 @@
 
 namespace vorpane::platform {
 
-void* map_file_after_head(int fd, std::size_t head_bytes, std::size_t file_bytes) {
+void* map_file_after_head(NativeHandle handle, std::size_t head_bytes, std::size_t file_bytes) {
+    const int fd = static_cast<int>(handle);
     if (fd < 0 || file_bytes == 0) return nullptr;
     const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     const std::size_t head_span = (head_bytes + page - 1) / page * page;

@@ -1,0 +1,42 @@
+# GbkTexts.cmake: the Windows build's Chinese texts as GBK bytes (code page 936), as its consoles and
+# logs hold them. The sources stay UTF-8; at configure time each file that holds Chinese is copied to
+# ${VORPANE_GBK_DIR} with its characters as octal escapes of their GBK bytes (cmake/gbk_literals.pl),
+# and that folder is searched before the sources, so "framework/texts.hpp" finds the copy. A change of
+# a source configures again. (A compiler-wide -fexec-charset=GBK fails on the standard library's own
+# "\u00b5s", which GBK lacks.) Elsewhere the sources are compiled as they are, in UTF-8.
+
+# Files of the calculators with Chinese literals, relative to the source folder.
+set(VORPANE_GBK_FILES
+  framework/banner.cpp framework/config.cpp framework/log.cpp framework/texts.hpp
+  largedata/profile.hpp smalldata/profile.hpp standard/profile.hpp standard/texts.hpp
+  split/texts.hpp tables/texts.hpp)
+
+# The source to compile for `file` (relative to the source folder): its GBK copy where there is one.
+function(vorpane_text_source out file)
+  if(DEFINED VORPANE_GBK_DIR AND file IN_LIST VORPANE_GBK_FILES)
+    set(${out} ${VORPANE_GBK_DIR}/${file} PARENT_SCOPE)
+  else()
+    set(${out} ${PROJECT_SOURCE_DIR}/${file} PARENT_SCOPE)
+  endif()
+endfunction()
+
+if(NOT WIN32)
+  return()
+endif()
+set(VORPANE_GBK_DIR ${CMAKE_BINARY_DIR}/gbk)
+find_program(VORPANE_PERL perl REQUIRED)
+foreach(file ${VORPANE_GBK_FILES})
+  set(source ${PROJECT_SOURCE_DIR}/${file})
+  get_filename_component(folder ${VORPANE_GBK_DIR}/${file} DIRECTORY)
+  file(MAKE_DIRECTORY ${folder})
+  execute_process(COMMAND ${VORPANE_PERL} ${PROJECT_SOURCE_DIR}/cmake/gbk_literals.pl ${source}
+                          ${VORPANE_GBK_DIR}/${file}
+                  RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "Could not write the GBK copy of ${file}")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+endforeach()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/gbk_literals.pl)
+include_directories(BEFORE ${VORPANE_GBK_DIR})
+

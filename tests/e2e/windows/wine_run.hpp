@@ -1,0 +1,34 @@
+// wine_run.hpp: what the windows tests share: the Windows programs of build-windows/ run under Wine
+// in a fresh folder, their configuration, and the CR LF check of the text files they write.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/support/e2e_support.hpp"
+
+namespace vorpane::e2e {
+
+// Wine as found on PATH (programs are run by path), or empty.
+std::string wine_path();
+
+// The Windows build's program `name` ("calvorl" gives .../calvorl.exe).
+std::string windows_program(const std::string& name);
+
+// Wine running `name` with "-f c.ini".
+std::vector<std::string> windows_command(const std::string& name);
+
+// A configuration in English only, so that outputs and logs are checked by their English texts.
+std::string wine_config(uint64_t minimal, uint64_t maximum, unsigned threads, unsigned group);
+
+// Every line ends with CR LF: no LF without its CR, no CR without its LF (so no CR CR LF either).
+bool only_crlf_line_ends(const std::string& text);
+
+// A fresh folder per test; without Wine or the Windows build the test fails, saying which is missing.
+class WineFolder : public WorkFolder {
+protected:
+    void SetUp() override;
+};
+
+}  // namespace vorpane::e2e
