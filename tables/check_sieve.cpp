@@ -9,6 +9,7 @@
 
 #include "framework/small_primes.hpp"
 #include "tables/check_sieve_layers.hpp"
+#include "tables/cpu_levels.hpp"
 
 namespace vorpane::tables {
 
@@ -104,10 +105,10 @@ SieveLayers choose_layers() {
     __builtin_cpu_init();
 #endif
 #if VORPANE_TABLES_AVX512
-    if (__builtin_cpu_supports("x86-64-v4")) return sieve_layers_v4();
+    if (runs_x86_64_v4()) return sieve_layers_v4();
 #endif
 #if VORPANE_TABLES_AVX2 || VORPANE_TABLES_AVX512
-    if (__builtin_cpu_supports("x86-64-v3")) return sieve_layers_v3();
+    if (runs_x86_64_v3()) return sieve_layers_v3();
 #endif
     return these_layers();
 }

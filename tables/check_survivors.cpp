@@ -3,6 +3,7 @@
 #include "tables/check_survivors.hpp"
 
 #include "tables/check_survivors_slices.hpp"
+#include "tables/cpu_levels.hpp"
 
 namespace vorpane::tables {
 
@@ -19,7 +20,7 @@ SurvivorsMatch best_survivors_match() {
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("popcnt")) return survivors_match_avx512;
 #endif
 #if VORPANE_TABLES_AVX2 || VORPANE_TABLES_AVX512
-    if (__builtin_cpu_supports("x86-64-v3")) return survivors_match_v3;
+    if (runs_x86_64_v3()) return survivors_match_v3;
 #endif
     return survivors_match_portable;
 }
