@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "launcher/dialog_units.hpp"
+#include "launcher/qstr.hpp"
 
 namespace vorpane::launcher {
 namespace {
@@ -80,12 +81,12 @@ QString SystemFileChooser::choose(QWidget* parent, const QString& folder, const 
     return QFileDialog::getOpenFileName(parent, QString(), folder, pattern);
 }
 
-void MessageBoxPrompter::inform(const QString& text) {
-    QMessageBox::information(parent_, qstr(texts::kProgramName), text);
+void MessageBoxPrompter::inform(const std::string& text) {
+    QMessageBox::information(parent_, qstr(texts::kProgramName), qstr(text));
 }
 
-bool MessageBoxPrompter::ask(const QString& question) {
-    return QMessageBox::question(parent_, qstr(texts::kProgramName), question,
+bool MessageBoxPrompter::ask(const std::string& question) {
+    return QMessageBox::question(parent_, qstr(texts::kProgramName), qstr(question),
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
@@ -185,19 +186,19 @@ QWidget* LauncherDialog::control(int id) const {
 }
 
 Fields LauncherDialog::fields() const {
-    return Fields{config_->text(), script_->text(), mode_->currentText()};
+    return Fields{config_->text().toStdString(), script_->text().toStdString(), mode_->currentText().toStdString()};
 }
 
 void LauncherDialog::show_fields(const Fields& fields) {
-    config_->setText(fields.config);
-    script_->setText(fields.script);
-    mode_->setCurrentText(fields.mode);
+    config_->setText(qstr(fields.config));
+    script_->setText(qstr(fields.script));
+    mode_->setCurrentText(qstr(fields.mode));
 }
 
 void LauncherDialog::browse(QLineEdit* field, std::string_view pattern) {
-    const QString chosen = chooser_.choose(this, actions_.bin(), qstr(pattern));
-    if (auto name = chosen_name(chosen)) {
-        field->setText(*name);
+    const QString chosen = chooser_.choose(this, qstr(actions_.bin()), qstr(pattern));
+    if (auto name = chosen_name(chosen.toStdString())) {
+        field->setText(qstr(*name));
     }
 }
 

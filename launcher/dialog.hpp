@@ -29,8 +29,8 @@ class SystemFileChooser final : public FileChooser {
 class MessageBoxPrompter final : public Prompter {
   public:
     void set_parent(QWidget* parent) { parent_ = parent; }
-    void inform(const QString& text) override;
-    bool ask(const QString& question) override;
+    void inform(const std::string& text) override;
+    bool ask(const std::string& question) override;
 
   private:
     QPointer<QWidget> parent_;

@@ -6,7 +6,7 @@ namespace vorpane::launcher {
 
 bool display_named(const Environment& environment, const QStringList& arguments) {
     for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-        if (auto value = environment.variable(name); value && !value->isEmpty()) {
+        if (auto value = environment.variable(name); value && !value->empty()) {
             return true;
         }
     }

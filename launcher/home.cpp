@@ -1,59 +1,69 @@
 // home.cpp: a home is recognised by its calculators, so a stray ~/bin or /bin is never taken for one,
-// and never in the system's program folder, where its buttons would write among the programs.
+// and never in the system's program folder, where its buttons would write among the programs. Paths
+// on disk are joined by std::filesystem, with the running system's separator.
 #include "launcher/home.hpp"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <filesystem>
 #include <system_error>
 
-#include "launcher/qstr.hpp"
 #include "launcher/user_home.hpp"
 
 namespace vorpane::launcher {
 
-bool calculators_in(const QString& folder) {
+namespace fs = std::filesystem;
+
+fs::path fs_path(const std::string& utf8) {
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string utf8_path(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+bool calculators_in(const std::string& folder, const System& system) {
+    constexpr auto kAnyExec = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
     for (auto name : kCalculators) {
-        // QFileInfo follows links, so a link to a calculator counts as the calculator.
-        const QFileInfo program(QDir(folder).filePath(qstr(name)));
-        if (!program.isFile() || !program.isExecutable()) {
+        // status() follows links, so a link to a calculator counts as the calculator.
+        std::error_code error;
+        const auto status =
+            fs::status(fs_path(folder) / (std::string(name) + std::string(system.program_suffix)), error);
+        if (error || !fs::is_regular_file(status)) {
+            return false;
+        }
+        // Windows runs a file by its suffix, which the name already has.
+        if (system.shell == System::Shell::kPosix && (status.permissions() & kAnyExec) == fs::perms::none) {
             return false;
         }
     }
     return true;
 }
 
-bool holds_calculators(const QString& folder) {
-    return calculators_in(QDir(folder).filePath(QStringLiteral("bin")));
+bool holds_calculators(const std::string& folder, const System& system) {
+    return calculators_in(utf8_path(fs_path(folder) / "bin"), system);
 }
 
-FolderProbe system_folder_probe() {
-    return FolderProbe{
-        [](const QString& a, const QString& b) {
-            // Device and inode, every link followed; a path that names nothing is no folder.
-            std::error_code error;
-            const std::filesystem::path first(QFile::encodeName(a).toStdString());
-            const std::filesystem::path second(QFile::encodeName(b).toStdString());
-            return std::filesystem::equivalent(first, second, error) && !error;
-        },
-        // The user's own rights (access(2)), so root may write everywhere but a read-only mount.
-        [](const QString& folder) { return QFileInfo(folder).isWritable(); },
-    };
+bool same_folder(const std::string& a, const std::string& b) {
+    // Device and inode (file id on Windows), every link followed; a path that names nothing is no folder.
+    std::error_code error;
+    return fs::equivalent(fs_path(a), fs_path(b), error) && !error;
 }
 
-bool can_be_home(const QString& folder, const QString& program_folder, const FolderProbe& probe) {
-    const QString bin = QDir(folder).filePath(QStringLiteral("bin"));
-    return holds_calculators(folder) && !probe.same_folder(bin, program_folder) && probe.writable(folder) &&
+bool can_be_home(const std::string& folder, const std::string& program_folder, const FolderProbe& probe,
+                 const System& system) {
+    const std::string bin = utf8_path(fs_path(folder) / "bin");
+    return holds_calculators(folder, system) && !probe.same_folder(bin, program_folder) && probe.writable(folder) &&
            probe.writable(bin);
 }
 
-HomeChoice choose_home(const QString& current, const QString& program_folder, const Environment& environment,
-                       const FolderProbe& probe) {
-    for (const QString& folder : {current, program_folder}) {
-        if (can_be_home(folder, program_folder, probe)) {
-            return HomeChoice{folder, {}};
+HomeChoice choose_home(const std::string& current, const std::string& program_folder, const Environment& environment,
+                       const FolderProbe& probe, const System& system) {
+    for (const std::string& folder : {current, program_folder}) {
+        if (can_be_home(folder, program_folder, probe, system)) {
+            return HomeChoice{folder, {}, {}};
         }
+    }
+    if (system.shell == System::Shell::kWindows) {
+        return make_windows_user_home(windows_user_home_folder(environment), program_folder);
     }
     return make_user_home(user_home_folder(environment), program_folder);
 }

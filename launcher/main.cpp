@@ -13,6 +13,7 @@
 #include "launcher/dialog.hpp"
 #include "launcher/display.hpp"
 #include "launcher/home.hpp"
+#include "launcher/qstr.hpp"
 #include "launcher/qt_chinese.hpp"
 #include "launcher/system_platform.hpp"
 
@@ -57,11 +58,10 @@ int main(int argc, char* argv[]) {
         QCoreApplication::installTranslator(&qt_chinese);
     }  // without it Qt's own buttons stay in English; everything else works
 
-    const HomeChoice home =
-        choose_home(QDir::currentPath(), QCoreApplication::applicationDirPath(), environment);
-    if (!home.failed.isEmpty()) {
-        QMessageBox::critical(nullptr, qstr(texts::kProgramName),
-                              both(texts::kNoHome).arg(QDir::toNativeSeparators(home.failed)));
+    const HomeChoice home = choose_home(QDir::currentPath().toStdString(),
+                                        QCoreApplication::applicationDirPath().toStdString(), environment);
+    if (!home.failed.empty()) {
+        QMessageBox::critical(nullptr, qstr(texts::kProgramName), qstr(fill(both(texts::kNoHome), {home.failed})));
         return 1;
     }
 

@@ -1,44 +1,59 @@
 // platform.hpp: the few things the launcher asks of the desktop, each behind a small interface so
-// that tests can see what would be started or shown without starting or showing it.
+// that tests can see what would be started or shown without starting or showing it. Texts and
+// paths are UTF-8 std::strings: the same core serves the Qt window and the Win32 one.
 #pragma once
 
-#include <QString>
-#include <QStringList>
-#include <QUrl>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace vorpane::launcher {
 
-// One program start: never a command line to be split again, always an argument list.
+// One program start. On POSIX an argument list, never split again; on Windows the words of the
+// command line after the program, already in the interpreter's syntax, joined with blanks.
 struct Command {
-    QString program;
-    QStringList arguments;
-    QString folder;  // working directory of the started program
+    std::string program;
+    std::vector<std::string> arguments;
+    std::string folder;  // working directory of the started program
     friend bool operator==(const Command&, const Command&) = default;
+};
+
+// What the desktop's "open" action is given.
+struct Target {
+    enum class Kind {
+        kFile,    // a text file, for the user's editor (Notepad on Windows)
+        kFolder,  // for the file manager
+        kPage,    // a web address
+    };
+    Kind kind = Kind::kFile;
+    std::string name;  // a full path, or the address of a page
+    bool local() const { return kind != Kind::kPage; }
+    friend bool operator==(const Target&, const Target&) = default;
 };
 
 // Environment variables, the probe that a file opens for reading, and programs on PATH.
 class Environment {
   public:
     virtual ~Environment() = default;
-    virtual std::optional<QString> variable(const char* name) const = 0;
-    virtual bool opens(const QString& path) const = 0;
+    virtual std::optional<std::string> variable(const char* name) const = 0;
+    virtual bool opens(const std::string& path) const = 0;
     // A program's full path when PATH has it.
-    virtual std::optional<QString> find_program(const QString& name) const = 0;
+    virtual std::optional<std::string> find_program(const std::string& name) const = 0;
 };
 
 // Why a program that should have gone on by itself (a terminal, xdg-open) did not.
 struct StartFailure {
     enum class Kind {
         kMissing,     // no such program; `program` names an unusable one found instead, if any
-        kNotStarted,  // it could not be started; `output` holds the system's reason
+        kNotStarted,  // it could not be started (no `program`: the system's own opener failed); `output`
+                      // holds the system's reason
         kExited,      // it ended at once with the non-zero status `code`
         kKilled,      // it ended at once by the signal `code`
     };
     Kind kind = Kind::kMissing;
-    QString program;
+    std::string program;
     int code = 0;
-    QString output;  // what it printed on standard output and error, trimmed
+    std::string output;  // what it printed on standard output and error, trimmed
     friend bool operator==(const StartFailure&, const StartFailure&) = default;
 };
 
@@ -47,7 +62,7 @@ class CommandRunner {
   public:
     virtual ~CommandRunner() = default;
     // In a new terminal window titled `title`; nothing when the terminal runs, else why it does not.
-    virtual std::optional<StartFailure> run_in_terminal(const Command& command, const QString& title) = 0;
+    virtual std::optional<StartFailure> run_in_terminal(const Command& command, const std::string& title) = 0;
     // Detached, without any window; false when the program could not start.
     virtual bool run_hidden(const Command& command) = 0;
 };
@@ -56,8 +71,8 @@ class CommandRunner {
 class Prompter {
   public:
     virtual ~Prompter() = default;
-    virtual void inform(const QString& text) = 0;
-    virtual bool ask(const QString& question) = 0;  // true on Yes
+    virtual void inform(const std::string& text) = 0;
+    virtual bool ask(const std::string& question) = 0;  // true on Yes
 };
 
 // The desktop's "open" action: a file in the user's editor, a folder in the file manager, a web page.
@@ -66,14 +81,14 @@ class Opener {
     virtual ~Opener() = default;
     // Nothing when it opened or is still opening; else why the desktop could not (no xdg-open, no
     // program for that kind of file): the caller says so.
-    [[nodiscard]] virtual std::optional<StartFailure> open(const QUrl& target) = 0;
+    [[nodiscard]] virtual std::optional<StartFailure> open(const Target& target) = 0;
 };
 
 // Making a folder current, so that a failure can be reported before anything starts.
 class Folders {
   public:
     virtual ~Folders() = default;
-    virtual bool make_current(const QString& folder) = 0;
+    virtual bool make_current(const std::string& folder) = 0;
 };
 
 // The launcher's own records, in the log the calculators share (Vorpane.log), so that 查看日志 shows
@@ -82,7 +97,7 @@ class Log {
   public:
     virtual ~Log() = default;
     // One record in `folder`'s log, in both languages, each text on one line.
-    virtual void record(const QString& folder, const QString& chinese, const QString& english) = 0;
+    virtual void record(const std::string& folder, const std::string& chinese, const std::string& english) = 0;
 };
 
 struct Platform {

@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "framework/log.hpp"
+#include "launcher/qstr.hpp"
 #include "launcher/terminal.hpp"
 #include "launcher/watched_start.hpp"
 
@@ -18,10 +19,10 @@ namespace {
 
 // fontconfig's best monospace face for Chinese; fc-match always names some face, so its languages
 // are checked too: a face without Chinese would show the same boxes.
-std::optional<QString> fontconfig_chinese_face() {
+std::optional<std::string> fontconfig_chinese_face() {
     QProcess match;
-    match.start(QStringLiteral("fc-match"),
-                {QStringLiteral("-f"), QStringLiteral("%{family[0]}\n%{lang}"), QStringLiteral("monospace:lang=zh-cn")});
+    match.start(QStringLiteral("fc-match"), {QStringLiteral("-f"), QStringLiteral("%{family[0]}\n%{lang}"),
+                                             QStringLiteral("monospace:lang=zh-cn")});
     // A local font cache answers in milliseconds; a wedged fontconfig must not hang the window.
     if (!match.waitForFinished(3000) || match.exitStatus() != QProcess::NormalExit || match.exitCode() != 0) {
         match.kill();
@@ -31,88 +32,89 @@ std::optional<QString> fontconfig_chinese_face() {
     if (lines.size() < 2 || lines[0].isEmpty() || !lines[1].split(u'|').contains(QStringLiteral("zh-cn"))) {
         return std::nullopt;
     }
-    return lines[0];
+    return lines[0].toStdString();
 }
 
 TerminalLookup system_lookup() {
     return TerminalLookup{
-        [](const QString& name) -> std::optional<QString> {
-            QString path = QStandardPaths::findExecutable(name);
+        [](const std::string& name) -> std::optional<std::string> {
+            QString path = QStandardPaths::findExecutable(qstr(name));
             if (path.isEmpty()) {
                 return std::nullopt;
             }
-            return path;
+            return path.toStdString();
         },
-        [](const QString& path) { return QFileInfo(path).canonicalFilePath(); },
+        [](const std::string& path) { return QFileInfo(qstr(path)).canonicalFilePath().toStdString(); },
         fontconfig_chinese_face,
     };
 }
 
 }  // namespace
 
-std::optional<QString> SystemEnvironment::variable(const char* name) const {
+std::optional<std::string> SystemEnvironment::variable(const char* name) const {
     if (!qEnvironmentVariableIsSet(name)) {
         return std::nullopt;
     }
-    return qEnvironmentVariable(name);
+    return qEnvironmentVariable(name).toStdString();
 }
 
-bool SystemEnvironment::opens(const QString& path) const {
-    QFile file(path);
+bool SystemEnvironment::opens(const std::string& path) const {
+    QFile file(qstr(path));
     return file.open(QIODevice::ReadOnly);
 }
 
-std::optional<QString> SystemEnvironment::find_program(const QString& name) const {
-    QString path = QStandardPaths::findExecutable(name);
+std::optional<std::string> SystemEnvironment::find_program(const std::string& name) const {
+    QString path = QStandardPaths::findExecutable(qstr(name));
     if (path.isEmpty()) {
         return std::nullopt;
     }
-    return path;
+    return path.toStdString();
 }
 
-std::optional<StartFailure> ProcessRunner::run_in_terminal(const Command& command, const QString& title) {
+std::optional<StartFailure> ProcessRunner::run_in_terminal(const Command& command, const std::string& title) {
     const TerminalLookup lookup = system_lookup();
     auto shown = in_terminal(command, title, lookup);
     if (!shown) {
-        return StartFailure{StartFailure::Kind::kMissing, unknown_alternative(lookup).value_or(QString()), 0, {}};
+        return StartFailure{StartFailure::Kind::kMissing, unknown_alternative(lookup).value_or(std::string()), 0, {}};
     }
     return start_watched(*shown, kTerminalWatchMs);
 }
 
 bool ProcessRunner::run_hidden(const Command& command) {
     QProcess process;
-    process.setProgram(command.program);
-    process.setArguments(command.arguments);
-    process.setWorkingDirectory(command.folder);
+    process.setProgram(qstr(command.program));
+    process.setArguments(qstrs(command.arguments));
+    process.setWorkingDirectory(qstr(command.folder));
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     return process.startDetached();
 }
 
-std::optional<StartFailure> DesktopOpener::open(const QUrl& target) {
+std::optional<StartFailure> DesktopOpener::open(const Target& target) {
     // xdg-open itself rather than QDesktopServices::openUrl, which reports success once xdg-open has
     // started, not whether it found a program for the file (or the file: a missing one is status 2).
     // What the program it hands the file to does later shows in that program.
     const QString xdg_open = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (xdg_open.isEmpty()) {
-        return StartFailure{StartFailure::Kind::kMissing, QStringLiteral("xdg-open"), 0, {}};
+        return StartFailure{StartFailure::Kind::kMissing, "xdg-open", 0, {}};
     }
-    const QString argument = target.isLocalFile() ? target.toLocalFile() : target.toString(QUrl::FullyEncoded);
-    return start_watched(Command{xdg_open, {argument}, QDir::currentPath()}, kOpenerWatchMs);
+    // A page's address goes as it is: the launcher's own addresses need no encoding.
+    return start_watched(Command{xdg_open.toStdString(), {target.name}, QDir::currentPath().toStdString()},
+                         kOpenerWatchMs);
 }
 
-bool SystemFolders::make_current(const QString& folder) {
-    return QDir::setCurrent(folder);
+bool SystemFolders::make_current(const std::string& folder) {
+    return QDir::setCurrent(qstr(folder));
 }
 
-void SystemLog::record(const QString& folder, const QString& chinese, const QString& english) {
+void SystemLog::record(const std::string& folder, const std::string& chinese, const std::string& english) {
     // The calculators' own writer, which takes the log of the current folder under their lock.
     const QString before = QDir::currentPath();
-    if (!QDir::setCurrent(folder)) {
+    if (!QDir::setCurrent(qstr(folder))) {
         return;  // no folder, no log: the box still tells the user
     }
-    write_log_record(chinese.toUtf8().constData(), english.toUtf8().constData());
+    write_log_record(chinese.c_str(), english.c_str());
     std::ignore = QDir::setCurrent(before);  // each action enters the folder it needs anyway
 }
 

@@ -8,30 +8,30 @@ namespace vorpane::launcher {
 
 class SystemEnvironment final : public Environment {
   public:
-    std::optional<QString> variable(const char* name) const override;
-    bool opens(const QString& path) const override;
-    std::optional<QString> find_program(const QString& name) const override;
+    std::optional<std::string> variable(const char* name) const override;
+    bool opens(const std::string& path) const override;
+    std::optional<std::string> find_program(const std::string& name) const override;
 };
 
 class ProcessRunner final : public CommandRunner {
   public:
-    std::optional<StartFailure> run_in_terminal(const Command& command, const QString& title) override;
+    std::optional<StartFailure> run_in_terminal(const Command& command, const std::string& title) override;
     bool run_hidden(const Command& command) override;
 };
 
 class DesktopOpener final : public Opener {
   public:
-    std::optional<StartFailure> open(const QUrl& target) override;
+    std::optional<StartFailure> open(const Target& target) override;
 };
 
 class SystemFolders final : public Folders {
   public:
-    bool make_current(const QString& folder) override;
+    bool make_current(const std::string& folder) override;
 };
 
 class SystemLog final : public Log {
   public:
-    void record(const QString& folder, const QString& chinese, const QString& english) override;
+    void record(const std::string& folder, const std::string& chinese, const std::string& english) override;
 };
 
 }  // namespace vorpane::launcher

@@ -4,9 +4,6 @@
 // and -e, yet some (zutty) run a bare shell instead, and others abort without a font.
 #include "launcher/terminal.hpp"
 
-#include "launcher/qstr.hpp"
-
-#include <QFileInfo>
 #include <array>
 #include <string_view>
 
@@ -39,10 +36,15 @@ constexpr const Emulator& kXterm = kEmulators[0];
 // KOI8-R locale cannot show the calculators' Chinese.
 constexpr std::array<std::string_view, 3> kXtermNames{"xterm", "uxterm", "lxterm"};
 
-bool is_xterm(const QString& path) {
-    const QString name = QFileInfo(path).fileName();
+// The last component of a path.
+std::string_view name_of(std::string_view path) {
+    return path.substr(path.find_last_of('/') + 1);
+}
+
+bool is_xterm(const std::string& path) {
+    const std::string_view name = name_of(path);
     for (auto xterm : kXtermNames) {
-        if (name == qstr(xterm)) {
+        if (name == xterm) {
             return true;
         }
     }
@@ -50,13 +52,13 @@ bool is_xterm(const QString& path) {
 }
 
 // The emulator a file is, by its name; nothing for one not known here.
-const Emulator* known(const QString& path) {
+const Emulator* known(const std::string& path) {
     if (is_xterm(path)) {
         return &kXterm;
     }
-    const QString name = QFileInfo(path).fileName();
+    const std::string_view name = name_of(path);
     for (const auto& emulator : kEmulators) {
-        if (name == qstr(emulator.name)) {
+        if (name == emulator.name) {
             return &emulator;
         }
     }
@@ -64,55 +66,56 @@ const Emulator* known(const QString& path) {
 }
 
 // `path` started as `emulator`; `final_file` is what `path` finally names.
-Command command_for(const Emulator& emulator, const QString& path, const QString& final_file, const Command& command,
-                    const QString& title, const TerminalLookup& lookup) {
-    QStringList arguments;
+Command command_for(const Emulator& emulator, const std::string& path, const std::string& final_file,
+                    const Command& command, const std::string& title, const TerminalLookup& lookup) {
+    std::vector<std::string> arguments;
     if (!emulator.title_option.empty()) {
-        arguments << qstr(emulator.title_option) << title;
+        arguments.insert(arguments.end(), {std::string(emulator.title_option), title});
     }
     if (is_xterm(path) || is_xterm(final_file)) {
         if (auto face = lookup.chinese_face()) {
-            arguments << QStringLiteral("-fa") << *face << QStringLiteral("-fs") << QString::number(kTerminalFontSize);
+            arguments.insert(arguments.end(), {"-fa", *face, "-fs", std::to_string(kTerminalFontSize)});
         }
     }
     if (!emulator.run_option.empty()) {
-        arguments << qstr(emulator.run_option);
+        arguments.emplace_back(emulator.run_option);
     }
-    arguments << command.program << command.arguments;
+    arguments.push_back(command.program);
+    arguments.insert(arguments.end(), command.arguments.begin(), command.arguments.end());
     return Command{path, arguments, command.folder};
 }
 
 }  // namespace
 
-std::optional<Command> in_terminal(const Command& command, const QString& title, const TerminalLookup& lookup) {
-    if (auto xterm = lookup.find(qstr(kXterm.name))) {
+std::optional<Command> in_terminal(const Command& command, const std::string& title, const TerminalLookup& lookup) {
+    if (auto xterm = lookup.find(std::string(kXterm.name))) {
         return command_for(kXterm, *xterm, lookup.resolve(*xterm), command, title, lookup);
     }
     // The system's choice among the known emulators comes before the order of the list.
-    if (auto alternative = lookup.find(QStringLiteral("x-terminal-emulator"))) {
-        const QString final_file = lookup.resolve(*alternative);
+    if (auto alternative = lookup.find("x-terminal-emulator")) {
+        const std::string final_file = lookup.resolve(*alternative);
         if (const Emulator* emulator = known(final_file)) {
             return command_for(*emulator, *alternative, final_file, command, title, lookup);
         }
     }
     for (const auto& emulator : kEmulators) {
-        if (auto path = lookup.find(qstr(emulator.name))) {
+        if (auto path = lookup.find(std::string(emulator.name))) {
             return command_for(emulator, *path, lookup.resolve(*path), command, title, lookup);
         }
     }
     return std::nullopt;
 }
 
-std::optional<QString> unknown_alternative(const TerminalLookup& lookup) {
-    auto alternative = lookup.find(QStringLiteral("x-terminal-emulator"));
+std::optional<std::string> unknown_alternative(const TerminalLookup& lookup) {
+    auto alternative = lookup.find("x-terminal-emulator");
     if (!alternative) {
         return std::nullopt;
     }
-    const QString final_file = lookup.resolve(*alternative);
+    const std::string final_file = lookup.resolve(*alternative);
     if (known(final_file)) {
         return std::nullopt;
     }
-    return final_file.isEmpty() ? *alternative : final_file;
+    return final_file.empty() ? *alternative : final_file;
 }
 
 }  // namespace vorpane::launcher

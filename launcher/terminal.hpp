@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "launcher/platform.hpp"
 
@@ -11,12 +12,12 @@ namespace vorpane::launcher {
 // What choosing a terminal asks of the system; injected, so that tests decide every answer.
 struct TerminalLookup {
     // A program's full path when it is found on PATH.
-    std::function<std::optional<QString>(const QString& name)> find;
+    std::function<std::optional<std::string>(const std::string& name)> find;
     // The file that a path finally names, every symbolic link resolved
     // (x-terminal-emulator -> /etc/alternatives/x-terminal-emulator -> /usr/bin/uxterm).
-    std::function<QString(const QString& path)> resolve;
+    std::function<std::string(const std::string& path)> resolve;
     // A monospace TrueType face with Chinese glyphs, when the machine has one.
-    std::function<std::optional<QString>()> chinese_face;
+    std::function<std::optional<std::string>()> chinese_face;
 };
 
 // The point size given with that face: xterm's default bitmap font is about as large.
@@ -26,10 +27,10 @@ inline constexpr int kTerminalFontSize = 11;
 // options are known here: xterm, else x-terminal-emulator when it finally names a known emulator,
 // else the first of the desktops' emulators found; nothing when there is none. xterm in any of its
 // names gets the Chinese face, since its default bitmap font shows boxes for Chinese.
-std::optional<Command> in_terminal(const Command& command, const QString& title, const TerminalLookup& lookup);
+std::optional<Command> in_terminal(const Command& command, const std::string& title, const TerminalLookup& lookup);
 
 // The file x-terminal-emulator finally names when that is no emulator known here (zutty, say, which
 // ignores -T and -e); nothing when there is no x-terminal-emulator or it is a known one.
-std::optional<QString> unknown_alternative(const TerminalLookup& lookup);
+std::optional<std::string> unknown_alternative(const TerminalLookup& lookup);
 
 }  // namespace vorpane::launcher

@@ -2,25 +2,34 @@
 // a text file, and an editor makes it.
 #include "launcher/text_fallback.hpp"
 
-#include <QFileInfo>
-
-#include "launcher/qstr.hpp"
+#include <algorithm>
+#include <cctype>
 
 namespace vorpane::launcher {
+namespace {
 
-bool is_text_file(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix();
-    for (auto text : kTextSuffixes) {
-        if (suffix.compare(qstr(text), Qt::CaseInsensitive) == 0) {
-            return true;
-        }
-    }
-    return false;
+// What follows the last dot of the last component, as QFileInfo::suffix finds it.
+std::string_view suffix_of(std::string_view path) {
+    const std::string_view name = path.substr(path.find_last_of('/') + 1);
+    const auto dot = name.find_last_of('.');
+    return dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
 }
 
-std::optional<QString> text_viewer(const Environment& environment) {
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b,
+                              [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+}  // namespace
+
+bool is_text_file(const std::string& path) {
+    const std::string_view suffix = suffix_of(path);
+    return std::ranges::any_of(kTextSuffixes, [&](std::string_view text) { return same_ignoring_case(suffix, text); });
+}
+
+std::optional<std::string> text_viewer(const Environment& environment) {
     for (auto viewer : kTextViewers) {
-        if (auto path = environment.find_program(qstr(viewer))) {
+        if (auto path = environment.find_program(std::string(viewer))) {
             return path;
         }
     }

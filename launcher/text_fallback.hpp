@@ -4,6 +4,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "launcher/platform.hpp"
@@ -16,9 +17,9 @@ inline constexpr std::array<std::string_view, 5> kTextSuffixes{"txt", "log", "in
 // In this order: the user's editor where Debian names one, then the pagers a minimal system has.
 inline constexpr std::array<std::string_view, 4> kTextViewers{"sensible-editor", "editor", "less", "more"};
 
-bool is_text_file(const QString& path);
+bool is_text_file(const std::string& path);
 
 // The full path of the first viewer on PATH; nothing when there is none.
-std::optional<QString> text_viewer(const Environment& environment);
+std::optional<std::string> text_viewer(const Environment& environment);
 
 }  // namespace vorpane::launcher

@@ -1,4 +1,5 @@
-// texts.hpp: the launcher's own words (it speaks Chinese only) and the test modes it offers.
+// texts.hpp: the launcher's own words (it speaks Chinese only) and the test modes it offers; the
+// words that differ on Windows (scripts, commands, the digest tool) are in system.hpp.
 #pragma once
 
 #include <array>
@@ -34,6 +35,8 @@ inline constexpr Pair kOpenerFailed{"无法打开“%1”：“%2”没有打开
                                     "Cannot open '%1': '%2' did not open it (%3)."};
 // %1, %2: the same.
 inline constexpr Pair kOpenerNotStarted{"无法打开“%1”：无法启动“%2”。", "Cannot open '%1': '%2' could not be started."};
+// %1: the same, where the system itself found no way to open it (Windows' shell); its reason follows.
+inline constexpr Pair kSystemCannotOpen{"无法打开“%1”。", "Cannot open '%1'."};
 // What follows when a text file could not be opened by the desktop; %1: the program shown in the
 // terminal (sensible-editor, editor, less, more).
 inline constexpr Pair kShownInTerminal{"已改为在终端窗口中用 %1 打开它。",
@@ -85,6 +88,9 @@ inline constexpr std::string_view kResultFile = "calvor.txt";
 inline constexpr std::string_view kLogFile = "Vorpane.log";
 inline constexpr std::string_view kDigestFile = "md5/md5.txt";
 inline constexpr std::string_view kGuideFile = "doc/guide.md";
+// In a user's home folder, made by the launcher; on Windows under %LOCALAPPDATA%.
+inline constexpr std::string_view kUserHomeName = "vorpane";
+inline constexpr std::string_view kWindowsUserHomeName = "Vorpane";
 
 struct TestMode {
     std::string_view text;     // shown in the combo box

@@ -9,6 +9,8 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include "launcher/qstr.hpp"
+
 namespace vorpane::launcher {
 namespace {
 
@@ -45,19 +47,19 @@ QString setsid_program() {
 
 }  // namespace
 
-QString printed_text(const QByteArray& output) {
+std::string printed_text(const QByteArray& output) {
     QString text = QString::fromLocal8Bit(output).trimmed();
     if (text.size() > kShownOutput) {
         text = QStringLiteral("…") + text.right(kShownOutput);
     }
-    return text;
+    return text.toStdString();
 }
 
 std::optional<StartFailure> start_watched(const Command& command, int watch_ms) {
     QTemporaryFile output(QDir(QDir::tempPath()).filePath(QStringLiteral("vorpane-start-XXXXXX.txt")));
     const bool captured = output.open();
     auto* process = new QProcess;
-    process->setWorkingDirectory(command.folder);
+    process->setWorkingDirectory(qstr(command.folder));
     process->setStandardInputFile(QProcess::nullDevice());
     // Both channels append to one file, so neither overwrites the other's lines.
     const QString printed_to = captured ? output.fileName() : QProcess::nullDevice();
@@ -65,15 +67,15 @@ std::optional<StartFailure> start_watched(const Command& command, int watch_ms) 
     process->setStandardErrorFile(printed_to, QIODevice::Append);
     const QString setsid = setsid_program();
     if (setsid.isEmpty()) {
-        process->setProgram(command.program);
-        process->setArguments(command.arguments);
+        process->setProgram(qstr(command.program));
+        process->setArguments(qstrs(command.arguments));
     } else {
         process->setProgram(setsid);
-        process->setArguments(QStringList{QStringLiteral("--wait"), command.program} + command.arguments);
+        process->setArguments(QStringList{QStringLiteral("--wait"), qstr(command.program)} + qstrs(command.arguments));
     }
     process->start();
     if (!process->waitForStarted()) {
-        StartFailure failure{StartFailure::Kind::kNotStarted, command.program, 0, process->errorString()};
+        StartFailure failure{StartFailure::Kind::kNotStarted, command.program, 0, process->errorString().toStdString()};
         delete process;
         return failure;
     }
@@ -88,7 +90,7 @@ std::optional<StartFailure> start_watched(const Command& command, int watch_ms) 
         return std::nullopt;
     }
     return StartFailure{killed ? StartFailure::Kind::kKilled : StartFailure::Kind::kExited, command.program, code,
-                        captured ? printed_text(output.readAll()) : QString()};
+                        captured ? printed_text(output.readAll()) : std::string()};
 }
 
 }  // namespace vorpane::launcher

@@ -3,7 +3,9 @@
 // on the launcher's standard error, where a desktop user never looks.
 #pragma once
 
+#include <QByteArray>
 #include <optional>
+#include <string>
 
 #include "launcher/platform.hpp"
 
@@ -23,6 +25,6 @@ std::optional<StartFailure> start_watched(const Command& command, int watch_ms);
 
 // What a program printed, as a message shows it: blanks trimmed, and when long only its end, where
 // the reason for a failure stands.
-QString printed_text(const QByteArray& output);
+std::string printed_text(const QByteArray& output);
 
 }  // namespace vorpane::launcher

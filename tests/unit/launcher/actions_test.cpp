@@ -85,35 +85,35 @@ const std::vector<Case>& cases() {
          {"cd /h/bin", terminal({"./calvor", "-f", "prime.ini"})}},
         {"start test, fifth mode, name with blanks",
          [](FakePlatform&, Fields& f) {
-             f.config = QStringLiteral("my test.ini");
-             f.mode = QStringLiteral("小数据量模式：calvorl.exe");
+             f.config = "my test.ini";
+             f.mode = "小数据量模式：calvorl.exe";
          },
          [](Actions& a, Fields& f) { a.start_test(f); },
          {"cd /h/bin", terminal({"./calvorl", "-f", "my test.ini"})},
-         {QStringLiteral("my test.ini"), {}, QStringLiteral("小数据量模式：calvorl.exe")}},
+         {"my test.ini", {}, "小数据量模式：calvorl.exe"}},
         {"start test, name with shell characters stays one argument",
          [](FakePlatform&, Fields& f) {
-             f.config = QStringLiteral("a;rm prime32.dat;.ini");
-             f.mode = QStringLiteral("大数据量节约内存模式：calvorh_f.exe");
+             f.config = "a;rm prime32.dat;.ini";
+             f.mode = "大数据量节约内存模式：calvorh_f.exe";
          },
          [](Actions& a, Fields& f) { a.start_test(f); },
          {"cd /h/bin", terminal({"./calvorh_f", "-f", "a;rm prime32.dat;.ini"})},
-         {QStringLiteral("a;rm prime32.dat;.ini"),
+         {"a;rm prime32.dat;.ini",
           {},
-          QStringLiteral("大数据量节约内存模式：calvorh_f.exe")}},
+          "大数据量节约内存模式：calvorh_f.exe"}},
         {"start test, empty name is reported before a free mode text",
          [](FakePlatform&, Fields& f) {
              f.config.clear();
-             f.mode = QStringLiteral("calvor");
+             f.mode = "calvor";
          },
          [](Actions& a, Fields& f) { a.start_test(f); },
          {"inform 请输入配置文件名。"},
-         {{}, {}, QStringLiteral("calvor")}},
+         {{}, {}, "calvor"}},
         {"start test, free mode text",
-         [](FakePlatform&, Fields& f) { f.mode = QStringLiteral("标准模式：calvor.exe "); },
+         [](FakePlatform&, Fields& f) { f.mode = "标准模式：calvor.exe "; },
          [](Actions& a, Fields& f) { a.start_test(f); },
          {"inform 请选择测试模式。"},
-         {QStringLiteral("prime.ini"), {}, QStringLiteral("标准模式：calvor.exe ")}},
+         {"prime.ini", {}, "标准模式：calvor.exe "}},
         {"start test, no interpreter comes first",
          [](FakePlatform& p, Fields& f) {
              no_shell(p, f);
@@ -121,9 +121,9 @@ const std::vector<Case>& cases() {
          },
          [](Actions& a, Fields& f) { a.start_test(f); },
          {kNoShell},
-         {{}, {}, QStringLiteral("标准模式：calvor.exe")}},
+         {{}, {}, "标准模式：calvor.exe"}},
         {"start test, bin cannot be entered",
-         [](FakePlatform& p, Fields&) { p.folders.missing.insert(QStringLiteral("/h/bin")); },
+         [](FakePlatform& p, Fields&) { p.folders.missing.insert("/h/bin"); },
          [](Actions& a, Fields& f) { a.start_test(f); },
          {"cd /h/bin", "inform 无法进入文件夹“/h/bin”，没有启动任何程序。"}},
         {"start test, no terminal emulator",
@@ -136,16 +136,16 @@ const std::vector<Case>& cases() {
          [](Actions& a, Fields& f) { a.start_script(f); },
          {"inform 请输入脚本文件名。"}},
         {"start script, odd name stays one argument",
-         [](FakePlatform&, Fields& f) { f.script = QStringLiteral("x;rm y.sh"); },
+         [](FakePlatform&, Fields& f) { f.script = "x;rm y.sh"; },
          [](Actions& a, Fields& f) { a.start_script(f); },
          {"cd /h/bin", terminal({"/bin/sh", "./x;rm y.sh"}, "./x;rm y.sh")},
-         {QStringLiteral("prime.ini"), QStringLiteral("x;rm y.sh"), QStringLiteral("标准模式：calvor.exe")}},
+         {"prime.ini", "x;rm y.sh", "标准模式：calvor.exe"}},
         {"start script, path kept as typed",
-         [](FakePlatform&, Fields& f) { f.script = QStringLiteral("/tmp/run.sh"); },
+         [](FakePlatform&, Fields& f) { f.script = "/tmp/run.sh"; },
          [](Actions& a, Fields& f) { a.start_script(f); },
          {"cd /h/bin", terminal({"/bin/sh", "/tmp/run.sh"}, "/tmp/run.sh")},
-         {QStringLiteral("prime.ini"), QStringLiteral("/tmp/run.sh"),
-          QStringLiteral("标准模式：calvor.exe")}},
+         {"prime.ini", "/tmp/run.sh",
+          "标准模式：calvor.exe"}},
         {"restore defaults, yes",
          none,
          [](Actions& a, Fields&) { a.confirmed(texts::kRestoreDefaults); },
@@ -182,16 +182,16 @@ const std::vector<Case>& cases() {
          [](Actions& a, Fields& f) { a.edit_config(f); },
          {"cd /h/bin", "open file:///h/bin/prime.ini"}},
         {"edit configuration keeps the name",
-         [](FakePlatform&, Fields& f) { f.config = QStringLiteral("test2.ini"); },
+         [](FakePlatform&, Fields& f) { f.config = "test2.ini"; },
          [](Actions& a, Fields& f) { a.edit_config(f); },
          {"cd /h/bin", "open file:///h/bin/test2.ini"},
-         {QStringLiteral("test2.ini"), {}, QStringLiteral("标准模式：calvor.exe")}},
+         {"test2.ini", {}, "标准模式：calvor.exe"}},
         {"edit empty script fills in test_batch.sh",
          none,
          [](Actions& a, Fields& f) { a.edit_script(f); },
          {"cd /h/bin", "open file:///h/bin/test_batch.sh"},
-         {QStringLiteral("prime.ini"), QStringLiteral("test_batch.sh"),
-          QStringLiteral("标准模式：calvor.exe")}},
+         {"prime.ini", "test_batch.sh",
+          "标准模式：calvor.exe"}},
         {"view results without interpreter still works",
          no_shell,
          [](Actions& a, Fields&) { a.view_results(); },
@@ -226,7 +226,7 @@ const std::vector<Case>& cases() {
          [](Actions& a, Fields&) { a.opened(7); },
          {"cd /h/bin"}},
         {"opening without bin/ complains about nothing yet",
-         [](FakePlatform& p, Fields&) { p.folders.missing.insert(QStringLiteral("/h/bin")); },
+         [](FakePlatform& p, Fields&) { p.folders.missing.insert("/h/bin"); },
          [](Actions& a, Fields&) { a.opened(7); },
          {"cd /h/bin"}},
         {"opening, a draw divisible by ten welcomes",
@@ -246,7 +246,7 @@ TEST(LauncherActions, EachActionShowsAndStartsExactlyThis) {
         FakePlatform fakes;
         Fields fields;
         c.prepare(fakes, fields);
-        Actions actions(QStringLiteral("/h"), fakes.platform());
+        Actions actions("/h", fakes.platform());
         c.act(actions, fields);
         EXPECT_EQ(fakes.journal, c.want);
         EXPECT_EQ(fields.config, c.want_fields.config);
@@ -257,18 +257,18 @@ TEST(LauncherActions, EachActionShowsAndStartsExactlyThis) {
 
 TEST(LauncherActions, EveryTestModeRunsItsProgram) {
     // The five entries of the combo box and the programs they stand for.
-    const std::vector<std::pair<QString, std::string>> modes = {
-        {QStringLiteral("标准模式：calvor.exe"), "./calvor"},
-        {QStringLiteral("标准节约内存模式：calvor_f.exe"), "./calvor_f"},
-        {QStringLiteral("大数据量模式：calvorh.exe"), "./calvorh"},
-        {QStringLiteral("大数据量节约内存模式：calvorh_f.exe"), "./calvorh_f"},
-        {QStringLiteral("小数据量模式：calvorl.exe"), "./calvorl"},
+    const std::vector<std::pair<std::string, std::string>> modes = {
+        {"标准模式：calvor.exe", "./calvor"},
+        {"标准节约内存模式：calvor_f.exe", "./calvor_f"},
+        {"大数据量模式：calvorh.exe", "./calvorh"},
+        {"大数据量节约内存模式：calvorh_f.exe", "./calvorh_f"},
+        {"小数据量模式：calvorl.exe", "./calvorl"},
     };
     for (const auto& [mode, program] : modes) {
-        SCOPED_TRACE(text(mode));
+        SCOPED_TRACE(mode);
         FakePlatform fakes;
-        Actions actions(QStringLiteral("/h"), fakes.platform());
-        actions.start_test(Fields{QStringLiteral("test3.ini"), {}, mode});
+        Actions actions("/h", fakes.platform());
+        actions.start_test(Fields{"test3.ini", {}, mode});
         EXPECT_EQ(fakes.journal, (Journal{"cd /h/bin", terminal({program, "-f", "test3.ini"})}));
     }
 }
@@ -309,7 +309,7 @@ TEST(LauncherActions, ATerminalThatFailsIsNamedWithTheCommandAndWhatItPrintedAnd
         SCOPED_TRACE(c.name);
         FakePlatform fakes;
         fakes.runner.failure = c.failure;
-        Actions actions(QStringLiteral("/h"), fakes.platform());
+        Actions actions("/h", fakes.platform());
         actions.preset(Preset::kTest3);
         const std::string printed_line = c.printed_in_log.empty() ? "" : " " + c.printed_in_log;
         const std::string box = c.chinese + "\n" + c.english + (c.printed.empty() ? "" : "\n\n" + c.printed);
@@ -391,7 +391,7 @@ TEST(LauncherActions, WithoutXdgOpenATextFileIsShownInATerminalAndAPageNamed) {
         FakePlatform fakes;
         fakes.opener.failure = StartFailure{StartFailure::Kind::kMissing, "xdg-open", 0, {}};
         fakes.environment.programs = {"less", "more"};
-        Actions actions(QStringLiteral("/h"), fakes.platform());
+        Actions actions("/h", fakes.platform());
         c.act(actions);
         Journal want = c.want_before;
         std::string chinese = "无法打开“" + c.target + "”：桌面没有可以打开它的程序（请安装 xdg-utils，它提供 xdg-open）。";
@@ -419,9 +419,9 @@ TEST(LauncherActions, AnOpenerWithoutAProgramForTheFileIsNamedWithWhatItPrinted)
         SCOPED_TRACE(c.name);
         FakePlatform fakes;
         fakes.opener.failure =
-            StartFailure{StartFailure::Kind::kExited, "/usr/bin/xdg-open", 3, QString::fromStdString(printed)};
+            StartFailure{StartFailure::Kind::kExited, "/usr/bin/xdg-open", 3, printed};
         fakes.environment.programs = {"sensible-editor", "less"};
-        Actions actions(QStringLiteral("/h"), fakes.platform());
+        Actions actions("/h", fakes.platform());
         c.act(actions);
         Journal want = c.want_before;
         std::string chinese = "无法打开“" + c.target + "”：“/usr/bin/xdg-open”没有打开它（退出状态 3）。";
@@ -444,7 +444,7 @@ TEST(LauncherActions, AnOpenerWithoutAProgramForTheFileIsNamedWithWhatItPrinted)
 TEST(LauncherActions, TheFirstViewerFoundShowsTheFileAndNoneOrNoTerminalIsSaid) {
     struct ViewerCase {
         const char* name;
-        std::set<QString> programs;
+        std::set<std::string> programs;
         std::optional<StartFailure> terminal;
         std::string viewer;  // started in the terminal; empty: none
         std::string chinese_tail, english_tail, printed;
@@ -510,7 +510,7 @@ TEST(LauncherActions, TheFirstViewerFoundShowsTheFileAndNoneOrNoTerminalIsSaid) 
         fakes.opener.failure = StartFailure{StartFailure::Kind::kMissing, "xdg-open", 0, {}};
         fakes.environment.programs = c.programs;
         fakes.runner.failure = c.terminal;
-        Actions actions(QStringLiteral("/h"), fakes.platform());
+        Actions actions("/h", fakes.platform());
         actions.view_results();
         Journal want{"cd /h/bin", "open file:///h/bin/calvor.txt"};
         if (!c.viewer.empty()) {
@@ -534,8 +534,8 @@ TEST(LauncherActions, AFileOfAnotherKindIsOnlyNamed) {
     FakePlatform fakes;
     fakes.opener.failure = StartFailure{StartFailure::Kind::kMissing, "xdg-open", 0, {}};
     fakes.environment.programs = {"less"};
-    Actions actions(QStringLiteral("/h"), fakes.platform());
-    Fields fields{QStringLiteral("settings.cfg"), {}, {}};
+    Actions actions("/h", fakes.platform());
+    Fields fields{"settings.cfg", {}, {}};
     actions.edit_config(fields);
     const std::string chinese =
         "无法打开“/h/bin/settings.cfg”：桌面没有可以打开它的程序（请安装 xdg-utils，它提供 xdg-open）。请用其他程序打开它。";
@@ -548,9 +548,9 @@ TEST(LauncherActions, AFileOfAnotherKindIsOnlyNamed) {
 }
 
 TEST(LauncherActions, BrowseKeepsOnlyTheFileName) {
-    EXPECT_EQ(chosen_name(QStringLiteral("/home/user/elsewhere/my.ini")), QStringLiteral("my.ini"));
-    EXPECT_EQ(chosen_name(QStringLiteral("/h/bin/test_batch.sh")), QStringLiteral("test_batch.sh"));
-    EXPECT_EQ(chosen_name(QString()), std::nullopt);  // cancelled
+    EXPECT_EQ(chosen_name("/home/user/elsewhere/my.ini"), "my.ini");
+    EXPECT_EQ(chosen_name("/h/bin/test_batch.sh"), "test_batch.sh");
+    EXPECT_EQ(chosen_name(std::string()), std::nullopt);  // cancelled
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "launcher/actions.hpp"
+#include "launcher/qstr.hpp"
 #include "tests/unit/launcher/fakes.hpp"
 
 namespace vorpane::launcher::test {
@@ -18,7 +19,7 @@ class LauncherCommandsRun : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
         ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("bin/backup")));
-        fakes.environment.variables["SHELL"] = QStringLiteral("/bin/sh");
+        fakes.environment.variables["SHELL"] = "/bin/sh";
     }
 
     QString bin(const QString& name) const { return home.path() + QStringLiteral("/bin/") + name; }
@@ -42,9 +43,9 @@ class LauncherCommandsRun : public ::testing::Test {
     int run_last() {
         const Command& c = fakes.runner.started.back();
         QProcess process;
-        process.setWorkingDirectory(c.folder);
+        process.setWorkingDirectory(qstr(c.folder));
         process.setStandardInputFile(QProcess::nullDevice());
-        process.start(c.program, c.arguments);
+        process.start(qstr(c.program), qstrs(c.arguments));
         EXPECT_TRUE(process.waitForFinished(10000));
         return process.exitCode();
     }
@@ -57,10 +58,8 @@ TEST_F(LauncherCommandsRun, ShellCharactersInAConfigurationNameStartOnlyTheCalcu
     // A stand-in calculator that records each argument on a line of its own.
     write(bin(QStringLiteral("calvor")), "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > args.txt\n",
           true);
-    Actions actions(home.path(), fakes.platform());
-    actions.start_test(Fields{QStringLiteral("a;touch pwned;.ini $(touch pwned2) `touch pwned3`"),
-                              {},
-                              QStringLiteral("标准模式：calvor.exe")});
+    Actions actions(home.path().toStdString(), fakes.platform());
+    actions.start_test(Fields{"a;touch pwned;.ini $(touch pwned2) `touch pwned3`", {}, "标准模式：calvor.exe"});
     ASSERT_EQ(fakes.runner.started.size(), 1u);
     run_last();
     EXPECT_EQ(read(bin(QStringLiteral("args.txt"))),
@@ -80,16 +79,16 @@ TEST_F(LauncherCommandsRun, TheWrapperNeedsNoPosixUserShellAndEndsInThatShellInB
     write(bin(QStringLiteral("calvor")), "#!/bin/sh\necho \"$@\" > args.txt\n", true);
     write(bin(QStringLiteral("run.sh")), "echo ran > ran.txt\n");
     qputenv("HOME_BIN", QDir(home.path()).filePath(QStringLiteral("bin")).toUtf8());
-    fakes.environment.variables["SHELL"] = bin(QStringLiteral("usershell"));
-    Actions actions(home.path(), fakes.platform());
+    fakes.environment.variables["SHELL"] = bin(QStringLiteral("usershell")).toStdString();
+    Actions actions(home.path().toStdString(), fakes.platform());
 
-    actions.start_test(Fields{QStringLiteral("prime.ini"), {}, QStringLiteral("标准模式：calvor.exe")});
+    actions.start_test(Fields{"prime.ini", {}, "标准模式：calvor.exe"});
     EXPECT_EQ(run_last(), 0);
     EXPECT_EQ(read(bin(QStringLiteral("args.txt"))), QByteArray("-f prime.ini\n"));
     EXPECT_EQ(read(bin(QStringLiteral("shell.txt"))), QDir(bin(QString())).canonicalPath().toUtf8() + "\n");
 
     QFile::remove(bin(QStringLiteral("shell.txt")));
-    actions.start_script(Fields{{}, QStringLiteral("run.sh"), {}});
+    actions.start_script(Fields{{}, "run.sh", {}});
     EXPECT_EQ(run_last(), 0);
     EXPECT_EQ(read(bin(QStringLiteral("ran.txt"))), QByteArray("ran\n"));
     EXPECT_EQ(read(bin(QStringLiteral("shell.txt"))), QDir(bin(QString())).canonicalPath().toUtf8() + "\n");
@@ -98,9 +97,9 @@ TEST_F(LauncherCommandsRun, TheWrapperNeedsNoPosixUserShellAndEndsInThatShellInB
 
 TEST_F(LauncherCommandsRun, AUserShellThatIsNoProgramFallsBackToSh) {
     write(bin(QStringLiteral("calvor")), "#!/bin/sh\necho \"$@\" > args.txt\n", true);
-    fakes.environment.variables["SHELL"] = QStringLiteral("/nonexistent/fish");
-    Actions actions(home.path(), fakes.platform());
-    actions.start_test(Fields{QStringLiteral("prime.ini"), {}, QStringLiteral("标准模式：calvor.exe")});
+    fakes.environment.variables["SHELL"] = "/nonexistent/fish";
+    Actions actions(home.path().toStdString(), fakes.platform());
+    actions.start_test(Fields{"prime.ini", {}, "标准模式：calvor.exe"});
     // sh with no input ends at once with status 0; a failed exec would end the wrapper with 127.
     EXPECT_EQ(run_last(), 0);
     EXPECT_EQ(read(bin(QStringLiteral("args.txt"))), QByteArray("-f prime.ini\n"));
@@ -108,8 +107,8 @@ TEST_F(LauncherCommandsRun, AUserShellThatIsNoProgramFallsBackToSh) {
 
 TEST_F(LauncherCommandsRun, AScriptNameWithBlanksRunsThatScript) {
     write(bin(QStringLiteral("my batch.sh")), "echo ran > ran.txt\n");
-    Actions actions(home.path(), fakes.platform());
-    actions.start_script(Fields{{}, QStringLiteral("my batch.sh"), {}});
+    Actions actions(home.path().toStdString(), fakes.platform());
+    actions.start_script(Fields{{}, "my batch.sh", {}});
     ASSERT_EQ(fakes.runner.started.size(), 1u);
     run_last();
     EXPECT_EQ(read(bin(QStringLiteral("ran.txt"))), QByteArray("ran\n"));
@@ -123,7 +122,7 @@ TEST_F(LauncherCommandsRun, HiddenCommandsRestoreAndClear) {
          {"calvor.chk", "prime32.chk", "old.ch_", "Vorpane.log", "Vorpane.bak", "calvor.txt"}) {
         write(bin(QString::fromUtf8(name)), "x\n");
     }
-    Actions actions(home.path(), fakes.platform());
+    Actions actions(home.path().toStdString(), fakes.platform());
 
     actions.confirmed(texts::kRestoreDefaults);
     run_last();

@@ -52,7 +52,7 @@ class LauncherDialogTest : public ::testing::Test {
   protected:
     FakePlatform fakes;
     FakeChooser chooser;
-    Actions actions{QStringLiteral("/h"), fakes.platform()};
+    Actions actions{"/h", fakes.platform()};
     LauncherDialog dialog{actions, chooser};
 
     QPushButton* button(int id) { return qobject_cast<QPushButton*>(dialog.control(id)); }
@@ -194,8 +194,8 @@ TEST_F(LauncherDialogTest, EditFillsInTheDefaultNames) {
     qobject_cast<QLineEdit*>(dialog.control(1012))->clear();
     button(1013)->click();
     button(1022)->click();
-    EXPECT_EQ(dialog.fields().config, QStringLiteral("prime.ini"));
-    EXPECT_EQ(dialog.fields().script, QStringLiteral("test_batch.sh"));
+    EXPECT_EQ(dialog.fields().config, "prime.ini");
+    EXPECT_EQ(dialog.fields().script, "test_batch.sh");
 }
 
 TEST_F(LauncherDialogTest, BrowseKeepsOnlyTheNameAndLeavesTheOtherFields) {
@@ -207,13 +207,13 @@ TEST_F(LauncherDialogTest, BrowseKeepsOnlyTheNameAndLeavesTheOtherFields) {
     chooser.answer = QStringLiteral("/x/y/run me.sh");
     button(1021)->click();
     EXPECT_EQ(chooser.asked_pattern, QStringLiteral("*.sh"));
-    EXPECT_EQ(dialog.fields().config, QStringLiteral("mine.ini"));
-    EXPECT_EQ(dialog.fields().script, QStringLiteral("run me.sh"));
-    EXPECT_EQ(dialog.fields().mode, QStringLiteral("typed"));
+    EXPECT_EQ(dialog.fields().config, "mine.ini");
+    EXPECT_EQ(dialog.fields().script, "run me.sh");
+    EXPECT_EQ(dialog.fields().mode, "typed");
 
     chooser.answer.clear();  // cancelled
     button(1014)->click();
-    EXPECT_EQ(dialog.fields().config, QStringLiteral("mine.ini"));
+    EXPECT_EQ(dialog.fields().config, "mine.ini");
     EXPECT_TRUE(fakes.journal.empty());
 }
 

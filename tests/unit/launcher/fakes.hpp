@@ -2,7 +2,6 @@
 // journal, so a test sees message boxes, folder changes and starts in the order they happened.
 #pragma once
 
-#include <QStringList>
 #include <deque>
 #include <map>
 #include <set>
@@ -15,29 +14,38 @@ namespace vorpane::launcher::test {
 
 using Journal = std::vector<std::string>;
 
-inline std::string text(const QString& s) {
-    return s.toStdString();
+inline std::string joined(const std::vector<std::string>& words, const std::string& gap) {
+    std::string text;
+    for (const auto& word : words) {
+        text += (&word == &words.front() ? "" : gap) + word;
+    }
+    return text;
 }
 
 inline std::string describe(const Command& c) {
-    return text(c.program) + " [" + text(c.arguments.join(QStringLiteral("|"))) + "] in " + text(c.folder);
+    return c.program + " [" + joined(c.arguments, "|") + "] in " + c.folder;
+}
+
+// A target as a URL would name it: file:///h/doc, https://...
+inline std::string describe(const Target& t) {
+    return t.local() ? "file://" + t.name : t.name;
 }
 
 class FakeEnvironment final : public Environment {
   public:
-    std::map<std::string, QString> variables;
-    std::set<QString> openable;
-    std::set<QString> programs;  // names found on PATH, in /usr/bin
-    std::optional<QString> variable(const char* name) const override {
+    std::map<std::string, std::string> variables;
+    std::set<std::string> openable;
+    std::set<std::string> programs;  // names found on PATH, in /usr/bin
+    std::optional<std::string> variable(const char* name) const override {
         auto it = variables.find(name);
-        return it == variables.end() ? std::nullopt : std::optional<QString>(it->second);
+        return it == variables.end() ? std::nullopt : std::optional<std::string>(it->second);
     }
-    bool opens(const QString& path) const override { return openable.contains(path); }
-    std::optional<QString> find_program(const QString& name) const override {
+    bool opens(const std::string& path) const override { return openable.contains(path); }
+    std::optional<std::string> find_program(const std::string& name) const override {
         if (!programs.contains(name)) {
             return std::nullopt;
         }
-        return QStringLiteral("/usr/bin/") + name;
+        return "/usr/bin/" + name;
     }
 };
 
@@ -46,8 +54,8 @@ class RecordingRunner final : public CommandRunner {
     explicit RecordingRunner(Journal& journal) : journal_(journal) {}
     std::optional<StartFailure> failure;  // what every terminal start reports; nothing: it runs
     std::vector<Command> started;
-    std::optional<StartFailure> run_in_terminal(const Command& c, const QString& title) override {
-        journal_.push_back("terminal " + describe(c) + " titled " + text(title));
+    std::optional<StartFailure> run_in_terminal(const Command& c, const std::string& title) override {
+        journal_.push_back("terminal " + describe(c) + " titled " + title);
         started.push_back(c);
         return failure;
     }
@@ -66,9 +74,9 @@ class RecordingPrompter final : public Prompter {
   public:
     explicit RecordingPrompter(Journal& journal) : journal_(journal) {}
     bool answer = true;
-    void inform(const QString& t) override { journal_.push_back("inform " + text(t)); }
-    bool ask(const QString& q) override {
-        journal_.push_back("ask " + text(q));
+    void inform(const std::string& t) override { journal_.push_back("inform " + t); }
+    bool ask(const std::string& q) override {
+        journal_.push_back("ask " + q);
         return answer;
     }
 
@@ -80,8 +88,8 @@ class RecordingOpener final : public Opener {
   public:
     explicit RecordingOpener(Journal& journal) : journal_(journal) {}
     std::optional<StartFailure> failure;  // what every open reports; nothing: it opened
-    std::optional<StartFailure> open(const QUrl& target) override {
-        journal_.push_back("open " + text(target.toString()));
+    std::optional<StartFailure> open(const Target& target) override {
+        journal_.push_back("open " + describe(target));
         return failure;
     }
 
@@ -92,9 +100,9 @@ class RecordingOpener final : public Opener {
 class FakeFolders final : public Folders {
   public:
     explicit FakeFolders(Journal& journal) : journal_(journal) {}
-    std::set<QString> missing;
-    bool make_current(const QString& folder) override {
-        journal_.push_back("cd " + text(folder));
+    std::set<std::string> missing;
+    bool make_current(const std::string& folder) override {
+        journal_.push_back("cd " + folder);
         return !missing.contains(folder);
     }
 
@@ -105,8 +113,8 @@ class FakeFolders final : public Folders {
 class RecordingLog final : public Log {
   public:
     explicit RecordingLog(Journal& journal) : journal_(journal) {}
-    void record(const QString& folder, const QString& chinese, const QString& english) override {
-        journal_.push_back("log in " + text(folder) + ": " + text(chinese) + " == " + text(english));
+    void record(const std::string& folder, const std::string& chinese, const std::string& english) override {
+        journal_.push_back("log in " + folder + ": " + chinese + " == " + english);
     }
 
   private:
@@ -122,7 +130,7 @@ struct FakePlatform {
     RecordingOpener opener{journal};
     FakeFolders folders{journal};
     RecordingLog log{journal};
-    FakePlatform() { environment.variables["SHELL"] = QStringLiteral("/bin/bash"); }
+    FakePlatform() { environment.variables["SHELL"] = "/bin/bash"; }
     Platform platform() { return Platform{environment, runner, prompter, opener, folders, log}; }
 };
 

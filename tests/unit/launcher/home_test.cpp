@@ -21,6 +21,11 @@
 namespace vorpane::launcher::test {
 namespace {
 
+// The core takes UTF-8 std::strings; the test builds its folders with Qt.
+std::string u8(const QString& s) {
+    return s.toStdString();
+}
+
 const QStringList kFive{"calvor", "calvor_f", "calvorh", "calvorh_f", "calvorl"};
 const QStringList kShippedBin{"prime.ini", "test1.ini", "test2.ini", "test3.ini", "test_batch.sh"};
 
@@ -103,7 +108,7 @@ TEST_F(LauncherHome, AFolderIsAHomeOnlyWhenItsBinHoldsTheFiveCalculators) {
     };
     for (const auto& [name, make] : kinds) make(name);
     install("usr");
-    environment.variables["XDG_DATA_HOME"] = path("data");
+    environment.variables["XDG_DATA_HOME"] = u8(path("data"));
     const QString user_home = path("data/vorpane");
 
     struct Case {
@@ -125,10 +130,10 @@ TEST_F(LauncherHome, AFolderIsAHomeOnlyWhenItsBinHoldsTheFiveCalculators) {
         {"no-bin", "usr/bin", user_home},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(text(c.current + " / " + c.program));
-        const HomeChoice choice = choose_home(path(c.current), path(c.program), environment);
-        EXPECT_EQ(choice.failed, QString());
-        EXPECT_EQ(choice.folder, c.want);
+        SCOPED_TRACE(u8(c.current + " / " + c.program));
+        const HomeChoice choice = choose_home(u8(path(c.current)), u8(path(c.program)), environment);
+        EXPECT_EQ(choice.failed, "");
+        EXPECT_EQ(choice.folder, u8(c.want));
         EXPECT_TRUE(holds_calculators(choice.folder));
     }
     // The unrelated bin/ kept its files.
@@ -137,8 +142,8 @@ TEST_F(LauncherHome, AFolderIsAHomeOnlyWhenItsBinHoldsTheFiveCalculators) {
 
 TEST_F(LauncherHome, UserHomeFolderFollowsXdgDataHome) {
     struct Case {
-        std::map<std::string, QString> variables;
-        QString want;
+        std::map<std::string, std::string> variables;
+        std::string want;
     };
     const std::vector<Case> cases = {
         {{{"XDG_DATA_HOME", "/x/data"}, {"HOME", "/u"}}, "/x/data/vorpane"},
@@ -148,7 +153,7 @@ TEST_F(LauncherHome, UserHomeFolderFollowsXdgDataHome) {
          "/u/.local/share/vorpane"},  // must be absolute
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(text(c.want));
+        SCOPED_TRACE(c.want);
         FakeEnvironment env;
         env.variables = c.variables;
         EXPECT_EQ(user_home_folder(env), c.want);
@@ -158,16 +163,16 @@ TEST_F(LauncherHome, UserHomeFolderFollowsXdgDataHome) {
 TEST_F(LauncherHome, TheUserHomeIsMadeOnceAndLaterStartsOnlyAddWhatIsMissing) {
     install("usr");
     const QString home = path("data/vorpane");
-    ASSERT_EQ(make_user_home(home, path("usr/bin")).folder, home);
+    ASSERT_EQ(make_user_home(u8(home), u8(path("usr/bin"))).folder, u8(home));
 
     for (const auto& name : kFive) {
-        SCOPED_TRACE(text(name));
+        SCOPED_TRACE(u8(name));
         const QFileInfo link(home + "/bin/" + name);
         EXPECT_TRUE(link.isSymLink());
         EXPECT_EQ(link.symLinkTarget(), path("usr/bin/" + name));
     }
     for (const auto& name : kShippedBin) {
-        SCOPED_TRACE(text(name));
+        SCOPED_TRACE(u8(name));
         EXPECT_EQ(read("data/vorpane/bin/" + name), "shipped " + name.toUtf8() + "\n");
         EXPECT_EQ(read("data/vorpane/bin/backup/" + name), "shipped " + name.toUtf8() + "\n");
         EXPECT_TRUE(QFileInfo(home + "/bin/" + name).isWritable());
@@ -186,7 +191,7 @@ TEST_F(LauncherHome, TheUserHomeIsMadeOnceAndLaterStartsOnlyAddWhatIsMissing) {
     ASSERT_TRUE(QFile::link(path("old/calvorl"), home + "/bin/calvorl"));
     write("data/vorpane/bin/calvor_f", "my own build", true);
 
-    ASSERT_EQ(make_user_home(home, path("usr/bin")).folder, home);
+    ASSERT_EQ(make_user_home(u8(home), u8(path("usr/bin"))).folder, u8(home));
     EXPECT_EQ(read("data/vorpane/bin/prime.ini"), QByteArray("threads=4\n"));
     EXPECT_EQ(read("data/vorpane/bin/calvor.txt"), QByteArray("results\n"));
     EXPECT_EQ(read("data/vorpane/bin/test1.ini"), QByteArray("shipped test1.ini\n"));
@@ -214,9 +219,9 @@ TEST_F(LauncherHome, AMissingInstallationOrAHomeThatCannotBeMadeIsNamed) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const HomeChoice choice = make_user_home(c.home, c.program);
-        EXPECT_EQ(choice.failed, c.want_failed);
-        EXPECT_EQ(choice.folder, QString());
+        const HomeChoice choice = make_user_home(u8(c.home), u8(c.program));
+        EXPECT_EQ(choice.failed, u8(c.want_failed));
+        EXPECT_EQ(choice.folder, "");
     }
 }
 
@@ -226,8 +231,8 @@ TEST_F(LauncherHome, AFolderWhoseBinIsTheProgramsFolderIsNoHomeHoweverItIsSpelle
     ASSERT_TRUE(QFile::link(QStringLiteral("usr/bin"), path("sys/bin")));
     ASSERT_TRUE(QFile::link(path("sys/usr"), path("alias")));
     // The user's home made earlier: links to those very programs, which keep it a home.
-    ASSERT_EQ(make_user_home(path("made"), path("sys/usr/bin")).folder, path("made"));
-    environment.variables["XDG_DATA_HOME"] = path("data");
+    ASSERT_EQ(make_user_home(u8(path("made")), u8(path("sys/usr/bin"))).folder, u8(path("made")));
+    environment.variables["XDG_DATA_HOME"] = u8(path("data"));
     const QString user_home = path("data/vorpane");
 
     struct Case {
@@ -244,9 +249,9 @@ TEST_F(LauncherHome, AFolderWhoseBinIsTheProgramsFolderIsNoHomeHoweverItIsSpelle
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const HomeChoice choice = choose_home(path(c.current), path(c.program), environment);
-        EXPECT_EQ(choice.failed, QString());
-        EXPECT_EQ(choice.folder, c.want);
+        const HomeChoice choice = choose_home(u8(path(c.current)), u8(path(c.program)), environment);
+        EXPECT_EQ(choice.failed, "");
+        EXPECT_EQ(choice.folder, u8(c.want));
     }
     // Only files of the user's home were made: the programs' folder holds what was installed.
     EXPECT_EQ(QDir(path("sys/usr/bin")).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), kFive.size() + 1);
@@ -271,20 +276,22 @@ TEST_F(LauncherHome, TheProbeDecidesOverSameFolderAndWriteRights) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const FolderProbe probe{
-            [&](const QString& a, const QString& b) { return c.same && a == bin && b == path("usr/bin"); },
-            [&](const QString& folder) { return !c.locked.contains(folder); },
+            [&](const std::string& a, const std::string& b) {
+                return c.same && a == u8(bin) && b == u8(path("usr/bin"));
+            },
+            [&](const std::string& folder) { return !c.locked.contains(QString::fromStdString(folder)); },
         };
-        EXPECT_EQ(can_be_home(home, path("usr/bin"), probe), c.want);
+        EXPECT_EQ(can_be_home(u8(home), u8(path("usr/bin")), probe), c.want);
     }
     // The root folder of a system whose /bin holds the calculators: never a home for the launcher
     // installed there, and the user's own home is made instead.
     install("usr");
-    environment.variables["XDG_DATA_HOME"] = path("data");
+    environment.variables["XDG_DATA_HOME"] = u8(path("data"));
     const FolderProbe root_probe{
-        [&](const QString& a, const QString& b) { return a == home + "/bin" && b == path("usr/bin"); },
-        [](const QString&) { return true; },  // as root
+        [&](const std::string& a, const std::string& b) { return a == u8(home + "/bin") && b == u8(path("usr/bin")); },
+        [](const std::string&) { return true; },  // as root
     };
-    EXPECT_EQ(choose_home(home, path("usr/bin"), environment, root_probe).folder, path("data/vorpane"));
+    EXPECT_EQ(choose_home(u8(home), u8(path("usr/bin")), environment, root_probe).folder, u8(path("data/vorpane")));
 }
 
 // The unprivileged user a root test becomes to see what write rights mean: nobody.
@@ -296,7 +303,7 @@ constexpr uid_t kNobody = 65534;
     if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
         std::_Exit(2);
     }
-    std::_Exit(can_be_home(folder, program_folder, system_folder_probe()) ? 0 : 1);
+    std::_Exit(can_be_home(u8(folder), u8(program_folder), system_folder_probe()) ? 0 : 1);
 }
 
 TEST_F(LauncherHome, AFolderTheUserCannotWriteIsNoHome) {

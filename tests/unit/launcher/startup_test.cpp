@@ -17,7 +17,7 @@ namespace {
 TEST(LauncherStartup, ADisplayOrAQtPlatformMustBeNamed) {
     struct Case {
         const char* name;
-        std::map<std::string, QString> variables;
+        std::map<std::string, std::string> variables;
         QStringList arguments;
         bool want;
     };
@@ -49,9 +49,9 @@ TEST(LauncherStartup, QtsOwnButtonsSpeakChinese) {
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Ok);
         // Yes and No carry a mnemonic, as in "是(&Y)".
         EXPECT_TRUE(box.button(QMessageBox::Yes)->text().startsWith(QStringLiteral("是")))
-            << text(box.button(QMessageBox::Yes)->text());
+            << box.button(QMessageBox::Yes)->text().toStdString();
         EXPECT_TRUE(box.button(QMessageBox::No)->text().startsWith(QStringLiteral("否")))
-            << text(box.button(QMessageBox::No)->text());
+            << box.button(QMessageBox::No)->text().toStdString();
         EXPECT_EQ(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
     }
     QCoreApplication::removeTranslator(&translator);

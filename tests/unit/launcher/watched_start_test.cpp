@@ -22,7 +22,7 @@ class LauncherWatchedStart : public ::testing::Test {
     void SetUp() override { ASSERT_TRUE(folder.isValid()); }
 
     Command sh(const QString& script) const {
-        return Command{QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, folder.path()};
+        return Command{"/bin/sh", {"-c", script.toStdString()}, folder.path().toStdString()};
     }
 
     QString file(const QString& name) const { return QDir(folder.path()).filePath(name); }
@@ -67,11 +67,12 @@ TEST_F(LauncherWatchedStart, AProgramThatEndsAtOnceBadlyIsReportedWithWhatItPrin
 }
 
 TEST_F(LauncherWatchedStart, AProgramThatCannotRunIsReported) {
-    auto failure = start_watched(Command{file(QStringLiteral("missing")), {}, folder.path()}, kTerminalWatchMs);
+    const std::string missing = file(QStringLiteral("missing")).toStdString();
+    auto failure = start_watched(Command{missing, {}, folder.path().toStdString()}, kTerminalWatchMs);
     ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(failure->program, file(QStringLiteral("missing")));
+    EXPECT_EQ(failure->program, missing);
     EXPECT_NE(failure->kind, StartFailure::Kind::kKilled);
-    EXPECT_FALSE(failure->output.isEmpty());  // setsid's or the system's reason
+    EXPECT_FALSE(failure->output.empty());  // setsid's or the system's reason
 }
 
 TEST_F(LauncherWatchedStart, AProgramThatGoesOnRunsToItsEndInASessionOfItsOwn) {
@@ -90,11 +91,11 @@ TEST_F(LauncherWatchedStart, AProgramThatGoesOnRunsToItsEndInASessionOfItsOwn) {
 }
 
 TEST(LauncherPrintedText, TrimmedAndOnlyTheEndOfALongOutput) {
-    EXPECT_EQ(printed_text("\n  zutty: abort  \n\n"), QStringLiteral("zutty: abort"));
+    EXPECT_EQ(printed_text("\n  zutty: abort  \n\n"), "zutty: abort");
     const QByteArray long_output = QByteArray(1000, 'a') + "the reason";
-    const QString shown = printed_text(long_output);
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("…"))) << text(shown);
-    EXPECT_TRUE(shown.endsWith(QStringLiteral("the reason"))) << text(shown);
+    const QString shown = QString::fromStdString(printed_text(long_output));
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("…"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("the reason"))) << shown.toStdString();
     EXPECT_LT(shown.size(), long_output.size());
 }
 
