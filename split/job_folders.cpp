@@ -1,5 +1,6 @@
-// job_folders.cpp: the folder a split leaves behind. Jobs link to one table file in table/, so it is
-// built once and every job on a machine reads the same file.
+// job_folders.cpp: the folder a split leaves behind. Jobs reach one table file in table/, so it is
+// built once and every job on a machine reads the same file; the scripts and the way a job reaches the
+// table are the system's (job_system.hpp).
 #include "split/job_folders.hpp"
 
 #include <fstream>
@@ -8,13 +9,14 @@
 #include "framework/messages.hpp"
 #include "framework/platform/file.hpp"
 #include "framework/texts.hpp"
+#include "split/job_system.hpp"
 
 namespace vorpane::split {
 
 namespace fs = std::filesystem;
 
 namespace {
-// Scripts for the shell: bytes as given, line ends LF.
+// Scripts: bytes as given, with the line ends their interpreter wants.
 void write_script(const fs::path& path, const std::string& text, bool executable = false) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
@@ -47,7 +49,7 @@ bool holds_jobs(const fs::path& folder) {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
-        if (is_job_folder_name(name) || name == kJobList || name == kSlurmScript || name == kRunnerName) {
+        if (is_job_folder_name(name) || is_split_script_name(name)) {
             return true;
         }
     }
@@ -70,15 +72,13 @@ void write_split(const SplitPlan& plan, const Settings& settings) {
             // Every job reads the one file in table/, built once by the table step, and checks it
             // against the digest the table step wrote beside it.
             for (const std::string& name : {std::string(table), std::string(table) + ".digest"}) {
-                std::error_code error;
-                fs::create_symlink(fs::path("..") / kTableFolder / name, job / name, error);
-                if (error) fail(vorpane::texts::kFailCreatingFile, (job / name).string().c_str());
+                reach_table_file(job, name);
             }
         }
     }
-    write_script(folder / kRunnerName, runner_script(plan), true);
-    write_script(folder / kJobList, job_list(plan));
-    write_script(folder / kSlurmScript, slurm_script(plan), true);
+    for (const ScriptFile& script : split_scripts(plan)) {
+        write_script(folder / script.name, script.text, script.executable);
+    }
 }
 
 }  // namespace vorpane::split

@@ -1,4 +1,4 @@
-// job_folders.hpp: writes a split to disk: one folder per job with its configuration and a link to the
+// job_folders.hpp: writes a split to disk: one folder per job with its configuration and a way to the
 // shared table file, the table step's folder, and the scripts for the batch engines.
 #pragma once
 

@@ -15,6 +15,7 @@
 #include "framework/texts.hpp"
 #include "split/command_line.hpp"
 #include "split/job_folders.hpp"
+#include "split/job_system.hpp"
 #include "split/texts.hpp"
 
 namespace vorpane::split {
@@ -58,17 +59,6 @@ SplitArguments parse_arguments(int argc, char** argv) {
     if (a.config == nullptr || a.jobs == nullptr || a.folder == nullptr) usage();
     return a;
 }
-
-// The calculators stand beside this program, in the home folder's bin/ or on PATH.
-std::string calculator_path(const char* name) {
-    std::error_code error;
-    const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    const fs::path path = (error ? fs::current_path() : self.parent_path()) / name;
-    const fs::perms mode = fs::status(path, error).permissions();
-    if (error || (mode & fs::perms::owner_exec) == fs::perms::none)
-        fail(split::texts::kCalculatorMissing, path.string().c_str());
-    return path.string();
-}
 }  // namespace
 
 int run_split(int argc, char** argv) {
@@ -99,8 +89,9 @@ int run_split(int argc, char** argv) {
     if (holds_jobs(folder)) fail(split::texts::kFolderHoldsJobs, folder.string().c_str());
 
     SplitPlan plan;
-    plan.folder = folder.string();
-    if (plan.folder.size() > 1 && plan.folder.back() == '/') plan.folder.pop_back();  // "out/" names "out"
+    // "out/" names "out"; a root stays as it is.
+    const bool trailing_separator = !folder.has_filename() && folder.has_relative_path();
+    plan.folder = (trailing_separator ? folder.parent_path() : folder).string();
     plan.calculator_path = calculator_path(calculator->name);
     plan.calculator = calculator;
     plan.threads = s.threads;

@@ -1,0 +1,158 @@
+// job_system.cpp (Windows): calculators found as .exe files beside this program, a batch file for
+// cmd.exe as the runner with a job list for a plain loop (no Slurm here), and the table reached by
+// hard links that the runner makes once the table step has built the file.
+#include "split/job_system.hpp"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <system_error>
+
+#include "framework/messages.hpp"
+#include "split/texts.hpp"
+
+namespace vorpane::split {
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr const char* kBatchRunner = "run-job.bat";
+
+// cmd.exe reads a batch file line by line and wants CR LF; the texts below are written with "\n".
+std::string with_crlf(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+// A value for `set "name=value"`: quotes keep & ^ | < > literal, but % still expands.
+std::string batch_literal(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '%') out += '%';
+        out += c;
+    }
+    return out;
+}
+
+std::string batch_runner(const SplitPlan& plan) {
+    std::string text =
+        "@echo off\n"
+        "rem run-job.bat: runs one job of this split (job-0001 ...) in its own folder, where it resumes\n"
+        "rem from its break point when it was cut off before. A job that completed is not run again, so\n"
+        "rem the whole list can be run again after a cut-off: its result file is there and its break-point\n"
+        "rem file is gone (a calculator deletes it last; a killed one may still end with status 0 under\n"
+        "rem Wine, so the status does not tell). Written by vorpane-split.\n"
+        "setlocal\n"
+        "set \"split=" +
+        batch_literal(plan.folder) +
+        "\"\n"
+        "set \"calculator=" +
+        batch_literal(plan.calculator_path) +
+        "\"\n"
+        "set \"job=%~1\"\n"
+        "if \"%job%\"==\"\" goto no_job\n"
+        "if not exist \"%split%\\%job%\\job.ini\" goto no_job\n"
+        "if exist \"%split%\\%job%\\calvor.txt\" if not exist \"%split%\\%job%\\*.chk\" goto done_before\n";
+    if (plan.calculator->table_file != nullptr) {
+        const std::string table = plan.calculator->table_file;
+        text +=
+            "rem The table file is built once, in table\\, by the first job that finds it missing. A batch\n"
+            "rem file has no lock like flock that a killed holder gives back, so the calculators' own one\n"
+            "rem serves: one process at a time holds the table's break-point file, and a job started while\n"
+            "rem another builds ends with status 1, the build untouched; run it again later, or let one job\n"
+            "rem build before starting several loops at once.\n"
+            "if exist \"%split%\\table\\table.done\" if exist \"%split%\\table\\" +
+            table +
+            "\" goto table_done\n"
+            "cd /d \"%split%\\table\"\n"
+            "\"%calculator%\" -f table.ini\n"
+            "if not \"%errorlevel%\"==\"0\" exit /b %errorlevel%\n"
+            "type nul > table.done\n"
+            ":table_done\n"
+            "rem Jobs reach the table by hard links, which need no privilege on NTFS (symbolic links do);\n"
+            "rem where the volume has none, by a copy.\n"
+            "call :reach " +
+            table +
+            "\n"
+            "if errorlevel 1 exit /b 1\n"
+            "call :reach " +
+            table +
+            ".digest\n"
+            "if errorlevel 1 exit /b 1\n";
+    }
+    text +=
+        "cd /d \"%split%\\%job%\"\n"
+        "\"%calculator%\" -f job.ini\n"
+        "exit /b %errorlevel%\n"
+        ":done_before\n"
+        "echo run-job.bat: job '%job%' completed before\n"
+        "exit /b 0\n"
+        ":no_job\n"
+        "echo run-job.bat: no job '%job%' in %split% 1>&2\n"
+        "exit /b 2\n";
+    if (plan.calculator->table_file != nullptr) {
+        text +=
+            "rem A copy is made under another name and renamed, so that a cut-off never leaves half a\n"
+            "rem table under the table's name (the calculator would take it for a table to complete).\n"
+            ":reach\n"
+            "if exist \"%split%\\%job%\\%~1\" exit /b 0\n"
+            "if not exist \"%split%\\table\\%~1\" exit /b 0\n"
+            "mklink /h \"%split%\\%job%\\%~1\" \"%split%\\table\\%~1\" >nul 2>nul\n"
+            "if exist \"%split%\\%job%\\%~1\" exit /b 0\n"
+            "copy /b /y \"%split%\\table\\%~1\" \"%split%\\%job%\\%~1.part\" >nul\n"
+            "if errorlevel 1 goto no_copy\n"
+            "move /y \"%split%\\%job%\\%~1.part\" \"%split%\\%job%\\%~1\" >nul\n"
+            "if exist \"%split%\\%job%\\%~1\" exit /b 0\n"
+            ":no_copy\n"
+            "echo run-job.bat: cannot link or copy '%split%\\table\\%~1' into %job% 1>&2\n"
+            "exit /b 1\n";
+    }
+    return with_crlf(text);
+}
+
+std::string batch_job_list(const SplitPlan& plan) {
+    const std::string runner = "\"" + plan.folder + "\\" + kBatchRunner + "\"";
+    std::string text;
+    for (std::size_t i = 0; i < plan.jobs.size(); ++i) text += runner + " " + job_folder_name(i) + "\n";
+    return with_crlf(text);
+}
+}  // namespace
+
+std::string calculator_path(const char* name) {
+    std::wstring self(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
+        if (length == 0) {
+            self.clear();
+            break;
+        }
+        if (length < self.size()) {
+            self.resize(length);
+            break;
+        }
+        self.resize(self.size() * 2);
+    }
+    std::error_code error;
+    const fs::path folder = self.empty() ? fs::current_path(error) : fs::path(self).parent_path();
+    const fs::path path = folder / (std::string(name) + ".exe");
+    if (!fs::is_regular_file(path, error)) fail(split::texts::kCalculatorMissing, path.string().c_str());
+    return path.string();
+}
+
+std::vector<ScriptFile> split_scripts(const SplitPlan& plan) {
+    return {{kBatchRunner, batch_runner(plan), false}, {kJobList, batch_job_list(plan), false}};
+}
+
+bool is_split_script_name(const std::string& name) {
+    return name == kJobList || name == kBatchRunner;
+}
+
+// Nothing at split time: a hard link needs the file, which the table step builds later; the runner
+// links it then.
+void reach_table_file(const fs::path&, const std::string&) {}
+
+}  // namespace vorpane::split
