@@ -38,5 +38,17 @@ foreach(file ${VORPANE_GBK_FILES})
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
 endforeach()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/gbk_literals.pl)
+# A Chinese text added to a file not listed above would reach a Windows console as UTF-8: refuse it.
+file(GLOB_RECURSE sources RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/framework/*.[ch]pp ${PROJECT_SOURCE_DIR}/standard/*.[ch]pp
+  ${PROJECT_SOURCE_DIR}/largedata/*.[ch]pp ${PROJECT_SOURCE_DIR}/smalldata/*.[ch]pp
+  ${PROJECT_SOURCE_DIR}/tables/*.[ch]pp ${PROJECT_SOURCE_DIR}/split/*.[ch]pp ${PROJECT_SOURCE_DIR}/programs/*.[ch]pp)
+list(REMOVE_ITEM sources ${VORPANE_GBK_FILES})
+execute_process(COMMAND ${VORPANE_PERL} -ne "print \"$ARGV\\n\" if /\"[^\"]*[^\\x00-\\x7f][^\"]*\"/" ${sources}
+                WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE unlisted)
+if(unlisted)
+  string(REPLACE "\n" " " unlisted "${unlisted}")
+  message(FATAL_ERROR "Text beyond ASCII in files not in VORPANE_GBK_FILES (cmake/GbkTexts.cmake): ${unlisted}")
+endif()
 include_directories(BEFORE ${VORPANE_GBK_DIR})
 

@@ -30,6 +30,8 @@ prepare_tables() {  # build: makes sure table-data holds both files, timing thei
       local s; s=$(cd "$work" && seconds "$root/$build/home/bin/$1" -f t.ini)
       echo "table job $2 ($build): ${s%% *} s"
       mv "$work/$2" "$data/$2"
+      # its digest too, so that no timed run pays for writing one
+      [ ! -f "$work/$2.digest" ] || mv "$work/$2.digest" "$data/$2.digest"
       rm -rf "$work"
     fi
   done

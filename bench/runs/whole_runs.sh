@@ -9,6 +9,8 @@
 #   bench/runs/whole_runs.sh --targets             (only the runs with targets, fast build only)
 #   bench/runs/whole_runs.sh --cost OLD_BIN [NEW_BIN] (what durable runs cost: the calculators of an
 #                                                     earlier build against these, side by side)
+#   bench/runs/whole_runs.sh --windows [LINUX_BUILD] (only the Windows rows: the Windows build under
+#                                                     Wine against a Linux build, default build-bench/)
 # FAST_KERNEL=avx2 measures a build without the AVX-512 variants (build-bench-avx2/) as the fast one.
 # Table files are built once per build into its table-data/ folder and reused (their first build is
 # timed as the table job).
@@ -22,6 +24,66 @@ if [ "${1:-}" = --targets ]; then targets_only=true; shift; fi
 # and this build), alternated so that both meet the same machine state, REPS times each (default 9);
 # prints the median seconds of each and the change. The table files come from TABLE_DATA (default:
 # build/table-data), shared by both; the long prime32.dat job runs TABLE_REPS times (default 1).
+# Windows rows: the programs of build-windows/ (scripts/build-windows.sh) under Wine against the fast
+# Linux build, on the same table files; skipped, saying why, where Wine or the Windows build is missing.
+windows_rows() {  # linux-build
+  local linux=$1 win_bin=$root/build-windows/home/bin
+  echo
+  if ! command -v wine >/dev/null; then echo "Windows rows skipped: wine is not installed"; return; fi
+  if [ ! -x "$win_bin/calvorl.exe" ]; then echo "Windows rows skipped: no $win_bin (scripts/build-windows.sh)"; return; fi
+  export WINEPREFIX=${WINEPREFIX:-$root/build-windows/wine-prefix} WINEDEBUG=-all
+  [ -d "$WINEPREFIX" ] || wineboot --init >/dev/null 2>&1
+  wineserver -p 2>/dev/null || true  # one server for every run (or the one already running)
+  printf '%-40s %10s %10s %8s  %s\n' run linux_s wine_s ratio aim
+  windows_row() {  # calculator group
+    local table linux_s wine_s
+    linux_s=$(run_config "$linux" "$1" "$(default_config "$2")" | cut -d' ' -f1)
+    local work; work=$(mktemp -d)
+    default_config "$2" > "$work/b.ini"
+    table=$(table_for "$1")
+    if [ -n "$table" ]; then
+      ln -s "$root/$linux/table-data/$table" "$work/$table"
+      [ ! -f "$root/$linux/table-data/$table.digest" ] || ln -s "$root/$linux/table-data/$table.digest" "$work/"
+      cat "$work/$table" > /dev/null
+    fi
+    wine_s=$(cd "$work" && seconds wine "$win_bin/$1.exe" -f b.ini | cut -d' ' -f1)
+    rm -rf "$work"
+    printf '%-40s %10.2f %10.2f %8.2f  %s\n' "$1 group=$2, default interval" "$linux_s" "$wine_s" \
+      "$(echo "$wine_s / $linux_s" | bc -l)" "<= 1.15"
+  }
+  windows_row calvor 1
+  windows_row calvor 256
+  windows_row calvorl 1
+  local work linux_s wine_s
+  for build in linux windows; do
+    work=$(mktemp -d)
+    printf 'threads=2\nshow=0\nminimal=3\nmaximum=3\n' > "$work/t.ini"
+    if [ $build = linux ]; then
+      linux_s=$(cd "$work" && seconds "$root/$linux/home/bin/calvorh_f" -f t.ini | cut -d' ' -f1)
+    else
+      wine_s=$(cd "$work" && seconds wine "$win_bin/calvorh_f.exe" -f t.ini | cut -d' ' -f1)
+    fi
+    cmp -s "$work/prim32h.dat" "$root/$linux/table-data/prim32h.dat" || echo "prim32h.dat of the $build build differs" >&2
+    rm -rf "$work"
+  done
+  printf '%-40s %10.2f %10.2f %8.2f\n' "table job prim32h.dat (by calvorh_f)" "$linux_s" "$wine_s" \
+    "$(echo "$wine_s / $linux_s" | bc -l)"
+  wineserver -k 2>/dev/null || true
+}
+
+if [ "${1:-}" = --windows ]; then
+  . "$root/bench/runs/run_helpers.sh"
+  linux=${2:-build-bench}
+  if [ -z "${2:-}" ]; then
+    cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORPANE_BUILD_LAUNCHER=OFF \
+      -DVORPANE_BUILD_TESTS=OFF >/dev/null
+    cmake --build build-bench >/dev/null
+  fi
+  prepare_tables "$linux"
+  windows_rows "$linux"
+  exit 0
+fi
+
 if [ "${1:-}" = --cost ]; then
   old_bin=$(realpath "$2"); new_bin=$(realpath "${3:-$root/build/home/bin}")
   data=${TABLE_DATA:-$root/build/table-data}; reps=${REPS:-9}
@@ -165,3 +227,5 @@ for pair in "calvor_f prime32.dat 11" "calvorh_f prim32h.dat 2"; do
   rm -rf "$work"
   target_row "table job $2 (by $1)" "$wall s" "" "<= $3 s, bytes $same"
 done
+
+$targets_only || windows_rows "$fast_build"

@@ -23,30 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What two runs of one interval share in a result file: the run headers without their date, and each
-// prime with the thread that found it, in an order that does not depend on how the threads interleave.
-struct ResultContent {
-    std::vector<std::string> headers;
-    std::vector<std::pair<uint64_t, unsigned>> primes;
-    size_t line_ends = 0;
-    int malformed = 0;
-
-    explicit ResultContent(const std::string& text) {
-        int bad_headers = 0;
-        for (const RunHeader& h : parse_run_headers(text, &bad_headers)) {
-            headers.push_back(h.program + " group=" + std::to_string(h.group) +
-                              " threads=" + std::to_string(h.threads));
-        }
-        // 2 is listed by the thread that ends last, whichever that is; every other prime by its class.
-        for (const PrimeLine& line : parse_prime_lines(text, &malformed)) {
-            primes.emplace_back(line.prime, line.prime == 2 ? 0 : line.thread);
-        }
-        std::sort(primes.begin(), primes.end());
-        line_ends = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
-        malformed += bad_headers;
-    }
-};
-
 struct IntervalCase {
     const char* name;
     uint64_t low;

@@ -1,6 +1,7 @@
 // wine_run.cpp: running the Windows programs under Wine, in the prefix of the build tree.
 #include "tests/e2e/windows/wine_run.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -32,6 +33,20 @@ std::vector<std::string> windows_command(const std::string& name) {
 std::string wine_config(uint64_t minimal, uint64_t maximum, unsigned threads, unsigned group) {
     return "language=2\nminimal=" + std::to_string(minimal) + "\nmaximum=" + std::to_string(maximum) +
            "\nthreads=" + std::to_string(threads) + "\ngroup=" + std::to_string(group) + "\n";
+}
+
+ResultContent::ResultContent(const std::string& text) {
+    int bad_headers = 0;
+    for (const RunHeader& h : parse_run_headers(text, &bad_headers)) {
+        headers.push_back(h.program + " group=" + std::to_string(h.group) + " threads=" + std::to_string(h.threads));
+    }
+    // 2 is listed by the thread that ends last, whichever that is; every other prime by its class.
+    for (const PrimeLine& line : parse_prime_lines(text, &malformed)) {
+        primes.emplace_back(line.prime, line.prime == 2 ? 0 : line.thread);
+    }
+    std::sort(primes.begin(), primes.end());
+    line_ends = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+    malformed += bad_headers;
 }
 
 bool only_crlf_line_ends(const std::string& text) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/support/e2e_support.hpp"
@@ -24,6 +25,17 @@ std::string wine_config(uint64_t minimal, uint64_t maximum, unsigned threads, un
 
 // Every line ends with CR LF: no LF without its CR, no CR without its LF (so no CR CR LF either).
 bool only_crlf_line_ends(const std::string& text);
+
+// What two runs of one interval share in a result file: the run headers without their date, and each
+// prime with the thread that found it, in an order that does not depend on how the threads interleave.
+struct ResultContent {
+    std::vector<std::string> headers;
+    std::vector<std::pair<uint64_t, unsigned>> primes;
+    size_t line_ends = 0;
+    int malformed = 0;
+
+    explicit ResultContent(const std::string& text);
+};
 
 // A fresh folder per test; without Wine or the Windows build the test fails, saying which is missing.
 class WineFolder : public WorkFolder {
