@@ -5,32 +5,19 @@
 #include <process.h>
 #include <windows.h>
 
-#include <atomic>
+#include "framework/platform/thread_start.hpp"
 
 namespace vorpane::platform {
 
 namespace {
-struct Start {
-    ThreadEntry entry;
-    void* argument;
-};
-
-// A process starts at most a few workers per job, so a small ring of start records avoids
-// allocating while other workers run; each record is copied out before the new thread does anything.
-constexpr unsigned kStartSlots = 64;
-Start g_starts[kStartSlots];
-std::atomic<unsigned> g_next_slot{0};
-
-unsigned __stdcall trampoline(void* raw) {
-    Start start = *static_cast<Start*>(raw);
-    start.entry(start.argument);
+unsigned __stdcall trampoline(void* start) {
+    thread_start::run(start);
     return 0;
 }
 }  // namespace
 
 bool start_thread(ThreadEntry entry, void* argument) {
-    Start* slot = &g_starts[g_next_slot.fetch_add(1) % kStartSlots];
-    *slot = Start{entry, argument};
+    thread_start::Start* slot = thread_start::take(entry, argument);
     // The 8 MiB that Linux gives a thread, reserved (committed as used) rather than Windows' 1 or 2.
     constexpr unsigned kStackBytes = 8u << 20;
     const uintptr_t thread =

@@ -126,11 +126,11 @@ TEST_F(WineFolder, ConsoleAndLogAreTheLinuxTextsInGbk) {
         static const std::regex prime_line(R"((^|\n)\r?\d+ ,[^\n]*)");
         static const std::regex system("Linux x86-64");
         static const std::regex crlf("\r\n");
-        EXPECT_EQ(std::regex_replace(std::regex_replace(without_times(windows.output), crlf, "\n"), prime_line,
-                                     "$1<prime>"),
-                  std::regex_replace(std::regex_replace(without_times(as_gbk(dir, linux_run.output)), prime_line,
-                                                        "$1<prime>"),
-                                     system, "Windows x86-64"));
+        EXPECT_EQ(
+            std::regex_replace(std::regex_replace(without_times(windows.output), crlf, "\n"), prime_line, "$1<prime>"),
+            std::regex_replace(
+                std::regex_replace(without_times(as_gbk(dir, linux_run.output)), prime_line, "$1<prime>"), system,
+                "Windows x86-64"));
     }
 }
 

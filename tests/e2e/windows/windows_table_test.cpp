@@ -1,8 +1,8 @@
 // windows_table_test.cpp: the Windows table users under Wine. Each reads the table files the Linux
 // table job built once for this build tree (the table_files fixture checks them against outside
-// oracles) and lists the primes coreutils factor lists, as the Linux program lists them; the Windows table job, started by a first run
-// in an empty folder, writes the very bytes of the Linux table files and their digests; a damaged table
-// is named.
+// oracles) and lists the primes coreutils factor lists, as the Linux program lists them; the Windows
+// table job, started by a first run in an empty folder, writes the very bytes of the Linux table files
+// and their digests; a damaged table is named.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -92,8 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, WindowsTableUser,
                                     std::to_string(case_info.param.group);
                          });
 
-class WindowsTableJob : public WineFolder,
-                        public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
+class WindowsTableJob : public WineFolder, public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
 
 TEST_P(WindowsTableJob, WritesTheLinuxTableBytes) {
     const auto [program, table] = GetParam();
@@ -134,7 +133,10 @@ TEST_F(WineFolder, ADamagedTableIsNamedAndItsCompositeNeverListed) {
     };
     while (low < high) {
         const uint64_t middle = (low + high) / 2;
-        if (entry(middle) < kFactor) low = middle + 1; else high = middle;
+        if (entry(middle) < kFactor)
+            low = middle + 1;
+        else
+            high = middle;
     }
     ASSERT_EQ(entry(low), kFactor);
     const uint32_t damaged = kFactor - 2;  // 101 x 9901
