@@ -17,7 +17,7 @@ trap 'rm -rf "$work"' EXIT
   (cd "$home" && shopt -s nullglob && printf '%s\n' *.exe bin/*.exe)
 } | sort -u > "$work/files"
 
-# One SetOutPath per folder, then its files; the uninstaller deletes exactly these.
+# A SetOutPath wherever the folder changes, then the file; the uninstaller deletes exactly these.
 : > "$work/install.nsh"
 : > "$work/uninstall.nsh"
 folder=none
@@ -31,7 +31,7 @@ while read -r file; do
   fi >> "$work/install.nsh"
   echo "File \"$home/$file\"" >> "$work/install.nsh"
   echo "Delete \"\$INSTDIR\\$windows\"" >> "$work/uninstall.nsh"
-done < <(sort -t/ -k1,1 "$work/files" | awk -F/ '{ print NF - 1, $0 }' | sort -k1,1n -k2 | cut -d' ' -f2-)
+done < "$work/files"
 
 mkdir -p "$out"
 makensis -V2 -DVERSION="$version" -DFILE_LIST="$work/install.nsh" -DUNINSTALL_LIST="$work/uninstall.nsh" \

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "framework/messages.hpp"
+#include "framework/platform/file.hpp"
 #include "split/texts.hpp"
 
 namespace vorpane::split {
@@ -20,11 +21,8 @@ constexpr const char* kBatchRunner = "run-job.bat";
 
 // cmd.exe reads a batch file line by line and wants CR LF; the texts below are written with "\n".
 std::string with_crlf(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
+    std::string out(2 * text.size(), '\0');
+    out.resize(platform::to_crlf(text, out.data(), out.size()));
     return out;
 }
 
