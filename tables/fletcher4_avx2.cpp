@@ -8,16 +8,12 @@
 // alone has registers to spare and builds them, a quarter faster in L2.
 #include <immintrin.h>
 
-#include <algorithm>
-
 #include "tables/fletcher4.hpp"
 #include "tables/fletcher4_lanes.hpp"
 
 namespace vorpane::tables {
 
 namespace {
-
-using fletcher4_lanes::kLastEntry;
 
 constexpr size_t kStretch = 1024;  // entries between looks at the check
 constexpr size_t kStep = 16;       // two registers a step
@@ -84,44 +80,34 @@ template <bool kDigest>
 size_t walk(const uint32_t* entries, size_t count, uint32_t& previous, Fletcher4* state) {
     const size_t bulk = count - count % kStep;
     Walk<kDigest> w;
-    uint32_t before = previous;
     size_t i = 0;
     // A register turned up one lane puts its top entry in lane 0, the next register's entry before.
     const __m256i rotate = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
     __m256i rotated_last = _mm256_set1_epi32(static_cast<int>(previous));
-    for (size_t start = 0; start < bulk; start += kStretch) {
-        const size_t end = std::min(start + kStretch, bulk);
-        if (kDigest && start == 0) {
-            // The first register's entry before comes from `previous`, not from memory.
-            const __m256i x = load(entries);
-            w.step(x, _mm256_blend_epi32(_mm256_permutevar8x32_epi32(x, rotate), rotated_last, 1));
-            w.step(load(entries + 8), load(entries + 7));
-            i = kStep;
-        }
-        for (; i < end; i += kStep) {
-            prefetch(entries + i);
-            if constexpr (kDigest) {
-                w.step(load(entries + i), load(entries + i - 1));
-                w.step(load(entries + i + 8), load(entries + i + 7));
-            } else {
-                const __m256i x0 = load(entries + i), x1 = load(entries + i + 8);
-                const __m256i r0 = _mm256_permutevar8x32_epi32(x0, rotate);
-                const __m256i r1 = _mm256_permutevar8x32_epi32(x1, rotate);
-                w.step(x0, _mm256_blend_epi32(r0, rotated_last, 1));
-                w.step(x1, _mm256_blend_epi32(r1, r0, 1));
-                rotated_last = r1;
+    return fletcher4_lanes::walk_stretches<kDigest>(
+        entries, count, bulk, kStretch, previous, state, w, [&](size_t start, size_t end) {
+            if (kDigest && start == 0) {
+                // The first register's entry before comes from `previous`, not from memory.
+                const __m256i x = load(entries);
+                w.step(x, _mm256_blend_epi32(_mm256_permutevar8x32_epi32(x, rotate), rotated_last, 1));
+                w.step(load(entries + 8), load(entries + 7));
+                i = kStep;
             }
-        }
-        if (!w.all_good() || entries[end - 1] > kLastEntry) {
-            return start + first_disordered_portable(entries + start, end - start, before);
-        }
-        before = entries[end - 1];
-    }
-    if constexpr (kDigest) {
-        return fletcher4_lanes::finish_walk(entries, count, bulk, before, previous, state, w.joined());
-    } else {
-        return fletcher4_lanes::finish_walk(entries, count, bulk, before, previous, nullptr, Fletcher4{});
-    }
+            for (; i < end; i += kStep) {
+                prefetch(entries + i);
+                if constexpr (kDigest) {
+                    w.step(load(entries + i), load(entries + i - 1));
+                    w.step(load(entries + i + 8), load(entries + i + 7));
+                } else {
+                    const __m256i x0 = load(entries + i), x1 = load(entries + i + 8);
+                    const __m256i r0 = _mm256_permutevar8x32_epi32(x0, rotate);
+                    const __m256i r1 = _mm256_permutevar8x32_epi32(x1, rotate);
+                    w.step(x0, _mm256_blend_epi32(r0, rotated_last, 1));
+                    w.step(x1, _mm256_blend_epi32(r1, r0, 1));
+                    rotated_last = r1;
+                }
+            }
+        });
 }
 
 }  // namespace

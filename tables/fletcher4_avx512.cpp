@@ -12,16 +12,12 @@
 
 #include <immintrin.h>
 
-#include <algorithm>
-
 #include "tables/fletcher4.hpp"
 #include "tables/fletcher4_lanes.hpp"
 
 namespace vorpane::tables {
 
 namespace {
-
-using fletcher4_lanes::kLastEntry;
 
 constexpr size_t kStretch = 1024;  // entries between looks at the check
 constexpr size_t kStep = 32;       // two registers a step
@@ -93,27 +89,18 @@ template <bool kDigest>
 size_t walk(const uint32_t* entries, size_t count, uint32_t& previous, Fletcher4* state) {
     const size_t bulk = count - count % kStep;
     Walk<kDigest> w;
-    uint32_t before = previous;
     size_t i = 0;
     __m512i last = _mm512_set1_epi32(static_cast<int>(previous));  // its top lane is the entry before
-    for (size_t start = 0; start < bulk; start += kStretch) {
-        const size_t end = std::min(start + kStretch, bulk);
-        for (; i < end; i += kStep) {
-            prefetch(entries + i);
-            const __m512i x0 = load(entries + i), x1 = load(entries + i + 16);
-            w.step(x0, _mm512_alignr_epi32(x0, last, 15), x1, _mm512_alignr_epi32(x1, x0, 15));
-            last = x1;
-        }
-        if (!w.all_good() || entries[end - 1] > kLastEntry) {
-            return start + first_disordered_portable(entries + start, end - start, before);
-        }
-        before = entries[end - 1];
-    }
-    if constexpr (kDigest) {
-        return fletcher4_lanes::finish_walk(entries, count, bulk, before, previous, state, w.joined());
-    } else {
-        return fletcher4_lanes::finish_walk(entries, count, bulk, before, previous, nullptr, Fletcher4{});
-    }
+    return fletcher4_lanes::walk_stretches<kDigest>(
+        entries, count, bulk, kStretch, previous, state, w, [&](size_t, size_t end) {
+            for (; i < end; i += kStep) {
+                prefetch(entries + i);
+                const __m512i x0 = load(entries + i);
+                const __m512i x1 = load(entries + i + 16);
+                w.step(x0, _mm512_alignr_epi32(x0, last, 15), x1, _mm512_alignr_epi32(x1, x0, 15));
+                last = x1;
+            }
+        });
 }
 
 }  // namespace

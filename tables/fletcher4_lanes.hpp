@@ -9,6 +9,7 @@
 // the lanes' sums, exact modulo 2^64. Dividing by 6 modulo 2^64 instead would not work: 6 is even.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -21,8 +22,12 @@ namespace vorpane::tables::fletcher4_lanes {
 // The largest entry either table file may hold.
 inline constexpr uint32_t kLastEntry = kLargestPrime32;
 
-constexpr int64_t t2(int64_t n) { return n * (n + 1) / 2; }
-constexpr int64_t t3(int64_t n) { return n * (n + 1) * (n + 2) / 6; }
+constexpr int64_t t2(int64_t n) {
+    return n * (n + 1) / 2;
+}
+constexpr int64_t t3(int64_t n) {
+    return n * (n + 1) * (n + 2) / 6;
+}
 
 // c += c2 c_v + c1 b_v + c0 a_v and d += d3 d_v + d2 c_v + d1 b_v + d0 a_v over the lanes v (b is
 // L b_v - v a_v). Read off the values at s = 0, -1, -2, 1, where the basis is 0 or 1 but for s itself.
@@ -86,5 +91,28 @@ Fletcher4 join_lanes(const uint64_t* a, const uint64_t* b, const uint64_t* c, co
 // the portable file, so no vector instruction of a variant's flags reaches it.
 size_t finish_walk(const uint32_t* entries, size_t count, size_t bulk, uint32_t before, uint32_t& previous,
                    Fletcher4* state, const Fletcher4& bulk_state);
+
+// The walk of a vector variant over entries[0, bulk): `run(start, end)` takes a stretch into the
+// variant's walk `w`, which then tells whether all of it so far is good; at the first bad stretch
+// the portable code finds the entry, otherwise finish_walk takes the rest. Instantiated in each
+// variant's own file, so `run` is compiled with that file's flags.
+template <bool kDigest, typename VectorWalk, typename RunStretch>
+size_t walk_stretches(const uint32_t* entries, size_t count, size_t bulk, size_t stretch, uint32_t& previous,
+                      Fletcher4* state, VectorWalk& w, RunStretch run) {
+    uint32_t before = previous;
+    for (size_t start = 0; start < bulk; start += stretch) {
+        const size_t end = std::min(start + stretch, bulk);
+        run(start, end);
+        if (!w.all_good() || entries[end - 1] > kLastEntry) {
+            return start + first_disordered_portable(entries + start, end - start, before);
+        }
+        before = entries[end - 1];
+    }
+    if constexpr (kDigest) {
+        return finish_walk(entries, count, bulk, before, previous, state, w.joined());
+    } else {
+        return finish_walk(entries, count, bulk, before, previous, nullptr, Fletcher4{});
+    }
+}
 
 }  // namespace vorpane::tables::fletcher4_lanes
