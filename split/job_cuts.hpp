@@ -13,6 +13,10 @@ struct JobBounds {
     uint64_t high;  // inclusive
 };
 
+// The most jobs one split holds: far more than any cluster runs at once, and the job folders and
+// Slurm arrays stay of a size the file systems and the scheduler handle.
+inline constexpr uint32_t kMaxJobs = 100000;
+
 // The odd numbers of [low, high]: the candidates the calculators step through (2 is listed besides).
 uint64_t odd_candidates(uint64_t low, uint64_t high);
 

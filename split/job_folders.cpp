@@ -10,6 +10,7 @@
 #include "framework/platform/file.hpp"
 #include "framework/texts.hpp"
 #include "split/job_system.hpp"
+#include "split/manifest.hpp"
 
 namespace vorpane::split {
 
@@ -49,7 +50,7 @@ bool holds_jobs(const fs::path& folder) {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
-        if (is_job_folder_name(name) || is_split_script_name(name)) {
+        if (is_job_folder_name(name) || is_split_script_name(name) || name == kManifestFile) {
             return true;
         }
     }
@@ -61,6 +62,8 @@ void write_split(const SplitPlan& plan, const Settings& settings) {
     make_folder(folder);
     const char* table = plan.calculator->table_file;
     if (table != nullptr) {
+        // With node-local tables, table/ holds only the table step's configuration, which each node
+        // copies into its own table folder.
         make_folder(folder / kTableFolder);
         write_config(folder / kTableFolder / "table.ini", table_config(settings));
     }
@@ -69,16 +72,25 @@ void write_split(const SplitPlan& plan, const Settings& settings) {
         make_folder(job);
         write_config(job / kJobConfig, job_config(settings, plan.jobs[i]));
         if (table != nullptr) {
-            // Every job reads the one file in table/, built once by the table step, and checks it
-            // against the digest the table step wrote beside it.
+            // Every job reads the one file in table/ (or in its node's table folder), built once by
+            // the table step, and checks it against the digest the table step wrote beside it.
             for (const std::string& name : {std::string(table), std::string(table) + ".digest"}) {
-                reach_table_file(job, name);
+                reach_table_file(plan, job, name);
             }
         }
     }
     for (const ScriptFile& script : split_scripts(plan)) {
         write_script(folder / script.name, script.text, script.executable);
     }
+    // Last: a folder with a manifest holds every job it names. The CRCs are of the files as written.
+    Manifest manifest{plan.calculator->name, plan.jobs.front().low, plan.jobs.back().high, {}};
+    for (std::size_t i = 0; i < plan.jobs.size(); ++i) {
+        const std::string name = job_folder_name(i);
+        const auto crc = file_crc(folder / name / kJobConfig);
+        if (!crc) fail(vorpane::texts::kFailCreatingFile, (folder / name / kJobConfig).string().c_str());
+        manifest.jobs.push_back({name, plan.jobs[i].low, plan.jobs[i].high, *crc});
+    }
+    write_config(folder / kManifestFile, manifest_text(manifest));
 }
 
 }  // namespace vorpane::split

@@ -1,6 +1,8 @@
 // merge_command.cpp: vorpane-merge. It works in the split's folder, so its messages go to the log
-// there, beside the merged "calvor.txt". The merged file is written under another name and renamed,
-// so a merge cut off halfway leaves no half file under the result file's name.
+// there, beside the merged "calvor.txt" — but only once the manifest shows the folder is a split: a
+// folder that is not one gets nothing written into it. Every job is checked before anything is
+// written; the merged file is written under another name and renamed, so a merge cut off halfway
+// leaves no half file under the result file's name.
 #include "split/merge_command.hpp"
 
 #include <algorithm>
@@ -15,11 +17,13 @@
 #include "framework/log.hpp"
 #include "framework/messages.hpp"
 #include "framework/platform/file.hpp"
+#include "framework/record_seal.hpp"
 #include "framework/result_file.hpp"
 #include "framework/settings.hpp"
 #include "framework/texts.hpp"
+#include "split/calculators.hpp"
 #include "split/command_line.hpp"
-#include "split/job_report.hpp"
+#include "split/job_check.hpp"
 #include "split/job_scripts.hpp"
 #include "split/prime_lines.hpp"
 #include "split/texts.hpp"
@@ -30,61 +34,127 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr const char* kPartialResult = "calvor.txt.part";
+// A list of jobs to run again goes into messages of at most this many characters, each a whole list.
+constexpr std::size_t kListCharacters = 600;
 
-std::vector<fs::path> job_folders() {
-    std::vector<fs::path> jobs;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(".", error)) {
-        const std::string name = entry.path().filename().string();
-        if (entry.is_directory() && is_job_folder_name(name)) jobs.push_back(entry.path().filename());
+// Job numbers (1-based, ascending) as sbatch's --array takes them: "5,8-9,12".
+std::vector<std::string> job_lists(const std::vector<uint32_t>& numbers) {
+    std::vector<std::string> lists(1);
+    for (std::size_t i = 0; i < numbers.size();) {
+        std::size_t j = i;
+        while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1) ++j;
+        std::string piece = std::to_string(numbers[i]);
+        if (j > i) piece.append(1, '-').append(std::to_string(numbers[j]));
+        if (!lists.back().empty() && lists.back().size() + piece.size() + 1 > kListCharacters) lists.emplace_back();
+        if (!lists.back().empty()) lists.back() += ",";
+        lists.back() += piece;
+        i = j + 1;
     }
-    std::sort(jobs.begin(), jobs.end());
-    return jobs;
+    return lists;
+}
+
+const char* program_file_of(const Manifest& manifest) {
+    return find_calculator(manifest.calculator)->program_file;
+}
+
+// Reads the manifest of the split in `folder` (named `shown` in messages); a folder without one is
+// said by printing only, a damaged manifest by `damaged`; either ends the process with status 1.
+Manifest manifest_or_end(const fs::path& folder, const std::string& shown, Route damaged) {
+    ManifestReading reading = read_manifest(folder / kManifestFile);
+    if (reading.missing) {
+        say(Route::print, texts::kNotASplit, shown.c_str(), kManifestFile);
+        end_process(1);
+    }
+    if (!reading.manifest) {
+        say(damaged, texts::kManifestDamaged, (fs::path(shown) / kManifestFile).string().c_str(), reading.damaged_line);
+        end_process(1);
+    }
+    return std::move(*reading.manifest);
+}
+
+// vorpane-merge --job <job folder>: run-job.sh's check of the job it has run. Prints only: the job's
+// log is the calculator's, and the split's log is not every machine's to write. Status 0: checked
+// and recorded; 2: not completed yet, so running it goes on with it; 1: anything else.
+int check_one_job(const char* argument) {
+    std::error_code error;
+    const fs::path folder = fs::absolute(argument, error).lexically_normal();
+    const fs::path job_folder = folder.has_filename() ? folder : folder.parent_path();
+    const fs::path split = job_folder.parent_path();
+    const Manifest manifest = manifest_or_end(split, split.string(), Route::print);
+    const std::string name = job_folder.filename().string();
+    const auto job =
+        std::find_if(manifest.jobs.begin(), manifest.jobs.end(), [&](const ManifestJob& j) { return j.name == name; });
+    if (job == manifest.jobs.end()) {
+        say(Route::print, texts::kJobMissing, name.c_str());
+        return 1;
+    }
+    const JobCheck check = check_job(job_folder, *job, program_file_of(manifest), RecordUse::make, Route::print);
+    if (check.state == JobState::not_completed || check.state == JobState::never_started) return 2;
+    if (check.state != JobState::sound) return 1;
+    if (!write_record(job_folder, check.record)) {
+        say(Route::print, vorpane::texts::kFailCreatingFile, (job_folder / kJobRecord).string().c_str());
+        return 1;
+    }
+    say(Route::print, texts::kJobChecked, name.c_str(), check.record.primes, kJobRecord);
+    return 0;
 }
 
 // Every job's primes, highest job first; a job is read, ordered and written before the next is read.
-uint64_t write_merged(const std::vector<JobReport>& reports, const std::string& program) {
-    std::vector<const JobReport*> order;
-    for (const JobReport& r : reports) order.push_back(&r);
-    std::sort(order.begin(), order.end(),
-              [](const JobReport* a, const JobReport* b) { return a->high > b->high; });
-
+uint64_t write_merged(const Manifest& manifest, const std::vector<JobCheck>& checks) {
     platform::File out;
     if (!out.open(kPartialResult, platform::OpenMode::create_write))
         fail(vorpane::texts::kFailCreatingFile, kPartialResult);
     char when[26];
     format_ctime(std::time(nullptr), when);
     char header[512];
-    std::snprintf(header, sizeof header,
-                  "\nvorpane-merge of %zu jobs of %s (range %" PRIu64 " - %" PRIu64 ") >>> %s",
-                  reports.size(), program.c_str(), order.back()->low, order.front()->high, when);
+    std::snprintf(header, sizeof header, "\nvorpane-merge of %zu jobs of %s (range %" PRIu64 " - %" PRIu64 ") >>> %s",
+                  manifest.jobs.size(), program_file_of(manifest), manifest.low, manifest.high, when);
     if (!out.write_text(header)) fail(vorpane::texts::kFailWritingFile, kPartialResult);
 
     uint64_t primes = 0;
-    uint64_t below = UINT64_MAX;  // every prime written so far is above this: jobs never overlap
-    for (const JobReport* r : order) {
-        const std::string text = read_whole(fs::path(r->name) / kResultFile);
-        std::vector<ListedLine> lines = listed_lines(text);
-        order_descending_once(lines);
-        std::string block;
-        for (const ListedLine& line : lines) {
-            if (primes != 0 && line.prime >= below) continue;  // listed by a higher job already
-            block.append(line.text).append("\n");
-            below = line.prime;
-            ++primes;
+    for (std::size_t i = manifest.jobs.size(); i-- > 0;) {
+        const ManifestJob& job = manifest.jobs[i];
+        const std::string text = read_whole(fs::path(job.name) / kResultFile);
+        const JobRecord& checked = checks[i].record;
+        if (text.size() != checked.result_bytes || crc32(text.data(), text.size()) != checked.result_crc) {
+            fail(texts::kJobResultChanged, job.name.c_str(), checked.primes, checked.result_bytes, uint64_t{0},
+                 uint64_t{text.size()});
         }
+        const auto lines = checked_prime_lines(text, job, program_file_of(manifest), Route::log_and_print);
+        if (!lines) end_process(1);
+        std::string block;
+        for (const ListedLine& line : *lines) block.append(line.text).append("\n");
         if (!out.write_text(block)) fail(vorpane::texts::kFailWritingFile, kPartialResult);
+        primes += lines->size();
     }
     out.close();
     if (!platform::rename_file(kPartialResult, kResultFile)) fail(vorpane::texts::kFailCreatingFile, kResultFile);
     return primes;
 }
 
+// Names what keeps the split from being merged, and ends the process with status 1.
+[[noreturn]] void refuse(const Manifest& manifest, const std::vector<JobCheck>& checks) {
+    std::vector<uint32_t> again;
+    unsigned failed = 0;
+    for (std::size_t i = 0; i < checks.size(); ++i) {
+        const JobState state = checks[i].state;
+        if (state == JobState::sound) continue;
+        ++failed;
+        if (state == JobState::damaged) say(Route::log_and_print, texts::kStartJobAnew, manifest.jobs[i].name.c_str());
+        if (state != JobState::missing) again.push_back(static_cast<uint32_t>(i + 1));
+    }
+    if (!again.empty()) {
+        for (const std::string& list : job_lists(again))
+            say(Route::log_and_print, texts::kJobsToRun, list.c_str(), list.c_str());
+    }
+    fail(texts::kMergeRefused, failed, static_cast<unsigned>(checks.size()));
+}
 }  // namespace
 
 int run_merge(int argc, char** argv) {
     settings() = Settings{};
     if (asks_for_help(argc, argv)) end_with_usage(split::texts::kMergeUsage, 0);
+    if (argc == 3 && std::string_view(argv[1]) == "--job") return check_one_job(argv[2]);
     // An option is refused, not taken for a folder; a folder named "-x" is given as "./-x".
     if (argc != 2 || argv[1][0] == '-') end_with_usage(split::texts::kMergeUsage, 1);
     std::error_code error;
@@ -95,42 +165,35 @@ int run_merge(int argc, char** argv) {
         end_process(1);
     }
     print_banner();
-    const std::vector<fs::path> jobs = job_folders();
-    if (jobs.empty()) fail(split::texts::kNoJobs, argv[1]);
+    const Manifest manifest = manifest_or_end(".", argv[1], Route::log_and_print);
+    const char* program_file = program_file_of(manifest);
 
-    std::vector<JobReport> reports;
-    unsigned unfinished = 0;
-    for (const fs::path& job : jobs) {
-        reports.push_back(inspect_job(job));
-        const JobReport& r = reports.back();
-        if (r.completed()) continue;
-        ++unfinished;
-        const MessagePair reason = r.breakpoint_left  ? split::texts::kJobBreakpointLeft
-                                   : !r.final_message ? split::texts::kJobNoFinalMessage
-                                                      : split::texts::kJobNoRunHeader;
-        say(Route::log_and_print, reason, r.name.c_str());
+    std::vector<JobCheck> checks;
+    bool all_sound = true;
+    for (const ManifestJob& job : manifest.jobs) {
+        checks.push_back(check_job(job.name, job, program_file, RecordUse::compare, Route::log_and_print));
+        all_sound = all_sound && checks.back().state == JobState::sound;
     }
-    const unsigned total = static_cast<unsigned>(reports.size());
-    if (unfinished != 0) fail(split::texts::kMergeStopped, unfinished, total);
+    if (!all_sound) refuse(manifest, checks);
 
-    const uint64_t primes = write_merged(reports, reports.front().program);
+    const uint64_t primes = write_merged(manifest, checks);
 
     double job_seconds = 0;
     std::time_t first_start = 0, last_end = 0;
     unsigned failed_jobs = 0, errors = 0;
-    for (const JobReport& r : reports) {
+    for (const JobCheck& check : checks) {
+        const JobReport& r = check.report;
         job_seconds += r.seconds;
         if (r.first_start && (first_start == 0 || *r.first_start < first_start)) first_start = *r.first_start;
         if (r.end && *r.end > last_end) last_end = *r.end;
         if (r.computation_errors != 0) {
             ++failed_jobs;
             errors += r.computation_errors;
-            say(Route::log_and_print, split::texts::kJobComputationErrors, r.name.c_str(),
-                r.computation_errors);
+            say(Route::log_and_print, split::texts::kJobComputationErrors, r.name.c_str(), r.computation_errors);
         }
     }
-    const double wall =
-        first_start != 0 && last_end >= first_start ? std::difftime(last_end, first_start) : 0.0;
+    const unsigned total = static_cast<unsigned>(checks.size());
+    const double wall = first_start != 0 && last_end >= first_start ? std::difftime(last_end, first_start) : 0.0;
     if (errors == 0) {
         say(Route::log_and_print, split::texts::kMergeDone, total, primes, kResultFile, job_seconds, wall);
         return 0;

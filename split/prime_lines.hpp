@@ -1,10 +1,14 @@
-// prime_lines.hpp: the prime lines of a job's result file, for the merge: each prime with its line's
-// text, ordered the way the merged file lists them.
+// prime_lines.hpp: a job's result file held to what its calculator writes, line by line, and its prime
+// lines ordered the way the merged file lists them.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
+
+#include "framework/messages.hpp"
+#include "split/manifest.hpp"
 
 namespace vorpane::split {
 
@@ -13,11 +17,16 @@ struct ListedLine {
     std::string_view text;  // the line without its line end
 };
 
-// The lines of `text` that are prime lines exactly as the calculators write them; run headers, empty
-// lines and a line a cut-off left unfinished are passed over (the resumed run lists that prime again).
-std::vector<ListedLine> listed_lines(std::string_view text);
+// The lines of `text` that read as prime lines, whatever else is wrong with them.
+std::size_t prime_line_count(std::string_view text);
 
-// Descending by prime, each prime once: the first line that listed it is kept.
-void order_descending_once(std::vector<ListedLine>& lines);
+// Every line of a completed job's result file is an empty line, a run header of the split's
+// calculator (`program_file`), a prime line as the calculators write it or a line an earlier start
+// blanked after a power failure; the file ends with a line end. Every prime lies in the job's range,
+// passes the deterministic test and is listed once. Their order is not checked: in group mode a
+// thread lists the primes of a group in the order its kernel finds them. The first line that fails
+// is said by `route`, naming the job, and nothing is returned; else the prime lines, highest first.
+std::optional<std::vector<ListedLine>> checked_prime_lines(std::string_view text, const ManifestJob& job,
+                                                           std::string_view program_file, Route route);
 
 }  // namespace vorpane::split

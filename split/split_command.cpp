@@ -28,13 +28,30 @@ struct SplitArguments {
     const char* jobs = nullptr;
     const char* folder = nullptr;
     const char* calculator = kDefaultCalculator;
+    const char* tables = nullptr;
+    std::string local_base;  // -t local: the folder on each node; empty: the shared table/
 };
 
 [[noreturn]] void usage() {
     end_with_usage(split::texts::kSplitUsage, 1);
 }
 
-// Options come in pairs, in any order, each once; -c may be left out.
+// -t shared (one table in table/), local (one per node, under /var/tmp) or local:FOLDER; FOLDER names a
+// folder on every node, so it is absolute.
+bool read_tables(const std::string& value, std::string& local_base) {
+    if (value == "shared") return true;
+    if (value == "local") {
+        local_base = "/var/tmp";
+        return true;
+    }
+    if (value.rfind("local:", 0) != 0) return false;
+    const fs::path base = fs::path(value.substr(6)).lexically_normal();
+    if (!base.is_absolute()) return false;
+    local_base = base.string();
+    return true;
+}
+
+// Options come in pairs, in any order, each once; -c and -t may be left out.
 SplitArguments parse_arguments(int argc, char** argv) {
     SplitArguments a;
     bool calculator_given = false;
@@ -46,6 +63,7 @@ SplitArguments parse_arguments(int argc, char** argv) {
                             : option == "-j" ? &a.jobs
                             : option == "-o" ? &a.folder
                             : option == "-c" ? &a.calculator
+                            : option == "-t" ? &a.tables
                                              : nullptr;
         if (slot == nullptr) usage();
         if (option == "-c") {
@@ -57,6 +75,7 @@ SplitArguments parse_arguments(int argc, char** argv) {
         *slot = value;
     }
     if (a.config == nullptr || a.jobs == nullptr || a.folder == nullptr) usage();
+    if (a.tables != nullptr && !read_tables(a.tables, a.local_base)) usage();
     return a;
 }
 }  // namespace
@@ -74,7 +93,7 @@ int run_split(int argc, char** argv) {
     read_configuration();
 
     const uint32_t jobs = parse_decimal(a.jobs, 6);
-    if (jobs == 0) fail(split::texts::kInvalidJobs, a.jobs);
+    if (jobs == 0 || jobs > kMaxJobs) fail(split::texts::kInvalidJobs, a.jobs, kMaxJobs);
     const Calculator* calculator = find_calculator(a.calculator);
     if (calculator == nullptr) fail(split::texts::kUnknownCalculator, a.calculator);
     // The calculators order the bounds themselves; so does the split.
@@ -92,10 +111,16 @@ int run_split(int argc, char** argv) {
     // "out/" names "out"; a root stays as it is.
     const bool trailing_separator = !folder.has_filename() && folder.has_relative_path();
     plan.folder = (trailing_separator ? folder.parent_path() : folder).string();
-    plan.calculator_path = calculator_path(calculator->name);
+    check_script_folder(plan.folder);
+    plan.calculator_path = program_path(calculator->name, split::texts::kCalculatorMissing);
+    plan.merge_path = program_path("vorpane-merge", split::texts::kProgramMissing);
     plan.calculator = calculator;
     plan.threads = s.threads;
     plan.jobs = std::move(*bounds);
+    // A calculator without a table (calvorl) takes -t local and has nothing to place.
+    if (!a.local_base.empty() && calculator->table_file != nullptr) {
+        plan.local_tables = local_tables_under(a.local_base);
+    }
     write_split(plan, s);
     say(Route::log_and_print, split::texts::kSplitDone, low, high, jobs, calculator->name,
         plan.folder.c_str());

@@ -40,10 +40,9 @@ std::string batch_runner(const SplitPlan& plan) {
     std::string text =
         "@echo off\n"
         "rem run-job.bat: runs one job of this split (job-0001 ...) in its own folder, where it resumes\n"
-        "rem from its break point when it was cut off before. A job that completed is not run again, so\n"
-        "rem the whole list can be run again after a cut-off: its result file is there and its break-point\n"
-        "rem file is gone (a calculator deletes it last; a killed one may still end with status 0 under\n"
-        "rem Wine, so the status does not tell). Written by vorpane-split.\n"
+        "rem from its break point when it was cut off before. Once the calculator ends, vorpane-merge\n"
+        "rem checks the job and records it in job.done; a job with that record is not run again, so the\n"
+        "rem whole list can be run again after a cut-off. Written by vorpane-split.\n"
         "setlocal\n"
         "set \"split=" +
         batch_literal(plan.folder) +
@@ -51,10 +50,21 @@ std::string batch_runner(const SplitPlan& plan) {
         "set \"calculator=" +
         batch_literal(plan.calculator_path) +
         "\"\n"
+        "set \"merge=" +
+        batch_literal(plan.merge_path) +
+        "\"\n"
         "set \"job=%~1\"\n"
         "if \"%job%\"==\"\" goto no_job\n"
         "if not exist \"%split%\\%job%\\job.ini\" goto no_job\n"
-        "if exist \"%split%\\%job%\\calvor.txt\" if not exist \"%split%\\%job%\\*.chk\" goto done_before\n";
+        "if exist \"%split%\\%job%\\job.done\" goto done_before\n"
+        "rem A job that ran to its end without this file, or whose check was cut off, is checked now\n"
+        "rem (status 2: not completed, so it runs; 1: completed but not sound, so it does not).\n"
+        "if not exist \"%split%\\%job%\\calvor.txt\" goto run_it\n"
+        "if exist \"%split%\\%job%\\*.chk\" goto run_it\n"
+        "\"%merge%\" --job \"%split%\\%job%\" >nul 2>nul\n"
+        "if \"%errorlevel%\"==\"0\" goto done_before\n"
+        "if not \"%errorlevel%\"==\"2\" goto not_sound\n"
+        ":run_it\n";
     if (plan.calculator->table_file != nullptr) {
         const std::string table = plan.calculator->table_file;
         text +=
@@ -85,7 +95,14 @@ std::string batch_runner(const SplitPlan& plan) {
     text +=
         "cd /d \"%split%\\%job%\"\n"
         "\"%calculator%\" -f job.ini\n"
-        "exit /b %errorlevel%\n"
+        "set \"status=%errorlevel%\"\n"
+        "rem Checked after an error too: a job that met computation errors completed all the same.\n"
+        "\"%merge%\" --job \"%split%\\%job%\"\n"
+        "if not \"%errorlevel%\"==\"0\" if \"%status%\"==\"0\" set \"status=1\"\n"
+        "exit /b %status%\n"
+        ":not_sound\n"
+        "\"%merge%\" --job \"%split%\\%job%\" 1>&2\n"
+        "exit /b 1\n"
         ":done_before\n"
         "echo run-job.bat: job '%job%' completed before\n"
         "exit /b 0\n"
@@ -120,7 +137,7 @@ std::string batch_job_list(const SplitPlan& plan) {
 }
 }  // namespace
 
-std::string calculator_path(const char* name) {
+std::string program_path(const char* name, MessagePair missing) {
     std::wstring self(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
@@ -137,7 +154,7 @@ std::string calculator_path(const char* name) {
     std::error_code error;
     const fs::path folder = self.empty() ? fs::current_path(error) : fs::path(self).parent_path();
     const fs::path path = folder / (std::string(name) + ".exe");
-    if (!fs::is_regular_file(path, error)) fail(split::texts::kCalculatorMissing, path.string().c_str());
+    if (!fs::is_regular_file(path, error)) fail(missing, path.string().c_str());
     return path.string();
 }
 
@@ -149,8 +166,16 @@ bool is_split_script_name(const std::string& name) {
     return name == kJobList || name == kBatchRunner;
 }
 
+// No slurm.sh here, and a Windows name holds no line break.
+void check_script_folder(const std::string&) {}
+
 // Nothing at split time: a hard link needs the file, which the table step builds later; the runner
 // links it then.
-void reach_table_file(const fs::path&, const std::string&) {}
+void reach_table_file(const SplitPlan&, const fs::path&, const std::string&) {}
+
+// run-job.bat has no lock a killed holder gives back, which a table shared by splits would need.
+std::string local_tables_under(const std::string&) {
+    fail(split::texts::kNoLocalTables);
+}
 
 }  // namespace vorpane::split

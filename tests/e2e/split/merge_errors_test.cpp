@@ -39,6 +39,12 @@ TEST_F(MergeErrors, AJobWithComputationErrorsIsNamedAndTheMergeFailsTheMachine) 
     ASSERT_EQ(faulty.status, 1) << faulty.output;
     ASSERT_NE(faulty.output.find("Computation error at " + std::to_string(composite)), std::string::npos)
         << faulty.output;
+    // Run outside run-job.sh, the job has no record yet; run-job.sh checks and records it, and the
+    // composite the faulty run caught is nowhere in its lines.
+    const RunResult recorded =
+        run_program(dir, {(split / "run-job.sh").string(), "job-0002"}, std::chrono::minutes(2));
+    ASSERT_EQ(recorded.status, 0) << recorded.output;
+    ASSERT_NE(recorded.output.find("completed before"), std::string::npos) << recorded.output;
 
     const RunResult merged = merge();
     EXPECT_EQ(merged.status, 1) << merged.output;

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 // No daemon outlives this, whatever becomes of the test.
-const std::string kDaemonLifetime = "300";
+const std::string kDaemonLifetime = "600";
 
 std::string host_name() {
     char name[256] = {};
@@ -89,7 +89,9 @@ std::string SlurmCluster::start(const fs::path& folder) {
                    "AccountingStorageType=accounting_storage/none\nMpiDefault=none\nReturnToService=2\n"
                    "NodeName=" +
                    host + " CPUs=" + std::to_string(std::thread::hardware_concurrency()) +
-                   " State=UNKNOWN\nPartitionName=main Nodes=ALL Default=YES MaxTime=INFINITE State=UP\n");
+                   " State=UNKNOWN\nPartitionName=main Nodes=ALL Default=YES MaxTime=INFINITE State=UP\n"
+                   "PartitionName=" +
+                   kManyTasksPartition + " Nodes=ALL MaxTime=INFINITE State=UP OverSubscribe=FORCE:8\n");
     const std::string conf = (folder / "slurm.conf").string();
     daemons_.push_back(
         start_program(folder, {"/usr/bin/timeout", kDaemonLifetime, "/usr/sbin/slurmctld", "-D", "-f", conf},

@@ -13,6 +13,10 @@ namespace vorpane::e2e {
 
 class SlurmCluster {
   public:
+    // A partition where each CPU takes 8 tasks at once. The scheduler starts tasks about once a second,
+    // as many as CPUs are free: 2 a second on two cores, a quarter of an hour for 2048 short tasks.
+    static constexpr const char* kManyTasksPartition = "many";
+
     // Starts the daemons in `folder` and waits for the node to be idle; on failure returns the reason
     // with the daemons' own output, and stops whatever it started.
     std::string start(const std::filesystem::path& folder);

@@ -33,8 +33,27 @@ const Case kCases[] = {
      "",
      {"-f", "c.ini", "-j", "2", "-o", "out", "-c", "calvorx"},
      "Unknown calculator 'calvorx'"},
-    {"no_jobs", "", {"-f", "c.ini", "-j", "0", "-o", "out"}, "Invalid number of jobs '0'"},
-    {"jobs_not_a_number", "", {"-f", "c.ini", "-j", "many", "-o", "out"}, "Invalid number of jobs 'many'"},
+    {"no_jobs",
+     "",
+     {"-f", "c.ini", "-j", "0", "-o", "out"},
+     "Invalid number of jobs '0': a split holds 1 to 100000 jobs"},
+    {"jobs_not_a_number",
+     "",
+     {"-f", "c.ini", "-j", "many", "-o", "out"},
+     "Invalid number of jobs 'many': a split holds 1 to 100000 jobs"},
+    // The interval holds enough candidates: the limit alone refuses these.
+    {"one_job_over_the_limit",
+     "minimal=1\nmaximum=1000000\n",
+     {"-f", "c.ini", "-j", "100001", "-o", "out"},
+     "Invalid number of jobs '100001': a split holds 1 to 100000 jobs"},
+    {"a_million_jobs",
+     "minimal=1\nmaximum=10000000\n",
+     {"-f", "c.ini", "-j", "1000000", "-o", "out"},
+     "Invalid number of jobs '1000000': a split holds 1 to 100000 jobs"},
+    {"the_limit_itself_is_taken",
+     "minimal=4\nmaximum=10\n",
+     {"-f", "c.ini", "-j", "100000", "-o", "out"},
+     "Too many jobs: 100000 jobs for 3 odd candidates in the range"},
     {"bad_configuration",
      "threads=3\n",
      {"-f", "c.ini", "-j", "2", "-o", "out"},
@@ -44,6 +63,12 @@ const Case kCases[] = {
     {"no_arguments", "", {}, ""},
     {"unknown_option", "", {"-f", "c.ini", "-j", "2", "-o", "out", "-x", "1"}, ""},
     {"help_among_options", "", {"-f", "c.ini", "-j", "2", "-o", "out", "--help"}, ""},
+    // -t local:FOLDER names a folder on every node, so it must not depend on where the split ran.
+    {"tables_relative_folder", "", {"-f", "c.ini", "-j", "2", "-o", "out", "-t", "local:node"}, ""},
+    {"tables_no_folder", "", {"-f", "c.ini", "-j", "2", "-o", "out", "-t", "local:"}, ""},
+    {"tables_unknown_word", "", {"-f", "c.ini", "-j", "2", "-o", "out", "-t", "node"}, ""},
+    {"tables_word_cased", "", {"-f", "c.ini", "-j", "2", "-o", "out", "-t", "Local"}, ""},
+    {"tables_twice", "", {"-f", "c.ini", "-j", "2", "-o", "out", "-t", "shared", "-t", "shared"}, ""},
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
@@ -115,6 +140,8 @@ const MergeLine kMergeLines[] = {
     {"unknown_long_option", {"--helpme"}},
     {"two_folders", {"run1", "run2"}},
     {"help_and_a_folder", {"--help", "run1"}},
+    {"job_without_its_folder", {"--job"}},
+    {"job_and_two_folders", {"--job", "run1/job-0001", "run2"}},
 };
 
 class MergeCommandLine : public WorkFolder, public ::testing::WithParamInterface<MergeLine> {};
@@ -139,6 +166,23 @@ TEST_F(SplitFolder, MergeOfAFolderThatDoesNotExistLeavesNoLog) {
     EXPECT_TRUE(fs::is_empty(dir)) << "the refusal wrote a file";
 }
 
+// slurm.sh names the folder in #SBATCH lines: Slurm drops a backslash from an output file name, and
+// a directive ends at the line end. Such a folder is refused before anything is written.
+TEST_F(SplitFolder, AFolderSlurmCannotNameIsRefused) {
+    write_file(dir / "c.ini", "language=2\nminimal=1000\nmaximum=2000\n");
+    for (const std::string name : {"back\\slash", "two\nlines"}) {
+        SCOPED_TRACE(name);
+        const RunResult result = run_program(dir, {program_path("vorpane-split"), "-f", "c.ini", "-j", "2", "-o", name},
+                                             std::chrono::minutes(1));
+        EXPECT_EQ(result.status, 1) << result.output;
+        EXPECT_NE(result.output.find("Folder '" + (dir / name).string() +
+                                     "' cannot be named in slurm.sh: its name holds a backslash or a line break"),
+                  std::string::npos)
+            << result.output;
+        EXPECT_FALSE(fs::exists(dir / name));
+    }
+}
+
 TEST_F(SplitFolder, AFolderHoldingJobsIsLeftAlone) {
     split_into(3, "calvorl");
     const std::string list = read_file(split / "jobs.txt");
@@ -155,13 +199,15 @@ TEST_F(SplitFolder, AFolderHoldingJobsIsLeftAlone) {
     EXPECT_FALSE(fs::exists(split / "job-0004"));
 }
 
-TEST_F(SplitFolder, MergeRefusesAFolderWithoutJobs) {
+TEST_F(SplitFolder, MergeRefusesAFolderWithoutJobsAndWritesNothingThere) {
     fs::create_directories(dir / "empty");
     const RunResult result =
         run_program(dir, {program_path("vorpane-merge"), "empty"}, std::chrono::minutes(1));
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.output.find("Folder 'empty' holds no jobs"), std::string::npos) << result.output;
-    EXPECT_FALSE(fs::exists(dir / "empty" / "calvor.txt"));
+    EXPECT_NE(result.output.find("Folder 'empty' holds no split of vorpane-split: it has no 'manifest.txt'"),
+              std::string::npos)
+        << result.output;
+    EXPECT_TRUE(fs::is_empty(dir / "empty"));
 }
 
 }  // namespace

@@ -12,14 +12,14 @@ namespace vorpane::e2e {
 
 namespace fs = std::filesystem;
 
-void SplitFolder::split_into(unsigned jobs, const std::string& calculator, uint64_t low, uint64_t high) {
-    split = dir / "split";
+void SplitFolder::split_into(unsigned jobs, const std::string& calculator, uint64_t low, uint64_t high,
+                             const std::string& name) {
+    split = dir / name;
     write_file(dir / "c.ini", "threads=1\nlanguage=2\nshow=0\ncheckpoint=0\nminimal=" + std::to_string(low) +
                                   "\nmaximum=" + std::to_string(high) + "\n");
-    const RunResult result = run_program(dir,
-                                         {program_path("vorpane-split"), "-f", "c.ini", "-j",
-                                          std::to_string(jobs), "-o", "split", "-c", calculator},
-                                         std::chrono::minutes(1));
+    const RunResult result = run_program(
+        dir, {program_path("vorpane-split"), "-f", "c.ini", "-j", std::to_string(jobs), "-o", name, "-c", calculator},
+        std::chrono::minutes(1));
     ASSERT_EQ(result.status, 0) << result.output;
 }
 

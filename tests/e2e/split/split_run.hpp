@@ -20,9 +20,10 @@ inline constexpr uint64_t kSplitHigh = kSplitLow + 192000;
 
 class SplitFolder : public WorkFolder {
   protected:
-    // Writes "c.ini" (one thread, no progress lines) and splits it into `jobs` jobs in `split`.
+    // Writes "c.ini" (one thread, no progress lines) and splits it into `jobs` jobs in `split`, the
+    // folder `name` in `dir`.
     void split_into(unsigned jobs, const std::string& calculator, uint64_t low = kSplitLow,
-                    uint64_t high = kSplitHigh);
+                    uint64_t high = kSplitHigh, const std::string& name = "split");
     // Waits until the job's calculator runs and has written a prime line, then kills it with SIGKILL;
     // false when the job ended before it could be cut.
     bool kill_after_first_prime(const std::string& job, std::chrono::milliseconds limit);

@@ -1,0 +1,65 @@
+// job_record.cpp: a record is "key=value" lines between a first line that names it and "end", so a
+// record cut short never reads as a whole one.
+#include "split/job_record.hpp"
+
+#include <charconv>
+#include <cinttypes>
+#include <cstdio>
+#include <vector>
+
+#include "framework/platform/file.hpp"
+#include "split/job_report.hpp"
+
+namespace vorpane::split {
+
+namespace {
+constexpr std::string_view kFirstLine = "vorpane job record 1";
+
+template <typename T>
+bool read_value(std::string_view line, std::string_view key, T& value, int base = 10) {
+    if (line.size() <= key.size() + 1 || line.substr(0, key.size()) != key || line[key.size()] != '=') return false;
+    const std::string_view digits = line.substr(key.size() + 1);
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+    return error == std::errc() && end == digits.data() + digits.size();
+}
+}  // namespace
+
+std::string record_text(const JobRecord& r) {
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "%s\n# Written when the job's check passed; its result file must stay as it was then.\n"
+                  "job=%s\nminimal=%" PRIu64 "\nmaximum=%" PRIu64 "\nprimes=%" PRIu64 "\ncomputation_errors=%" PRIu32
+                  "\nresult_bytes=%" PRIu64 "\nresult_crc=%08" PRIx32 "\nend\n",
+                  std::string(kFirstLine).c_str(), r.job.c_str(), r.low, r.high, r.primes, r.computation_errors,
+                  r.result_bytes, r.result_crc);
+    return text;
+}
+
+std::optional<JobRecord> parse_record(std::string_view text) {
+    std::vector<std::string_view> lines = split_lines(text);
+    std::erase_if(lines, [](std::string_view line) { return !line.empty() && line[0] == '#'; });
+    if (lines.size() != 9 || lines[0] != kFirstLine || lines[8] != "end") return std::nullopt;
+    JobRecord r;
+    if (lines[1].substr(0, 4) != "job=" || lines[1].size() == 4) return std::nullopt;
+    r.job = lines[1].substr(4);
+    if (!read_value(lines[2], "minimal", r.low) || !read_value(lines[3], "maximum", r.high) ||
+        !read_value(lines[4], "primes", r.primes) ||
+        !read_value(lines[5], "computation_errors", r.computation_errors) ||
+        !read_value(lines[6], "result_bytes", r.result_bytes) ||
+        !read_value(lines[7], "result_crc", r.result_crc, 16) || lines[7].size() != 19) {
+        return std::nullopt;
+    }
+    return r;
+}
+
+bool write_record(const std::filesystem::path& job, const JobRecord& record) {
+    const std::string path = (job / kJobRecord).string();
+    const std::string part = path + ".new";
+    platform::File out;
+    if (!out.open(part.c_str(), platform::OpenMode::create_write)) return false;
+    const bool written = out.write_text(record_text(record)) && out.sync_data();
+    out.close();
+    return written && platform::rename_file(part.c_str(), path.c_str()) && platform::sync_folder_of(path.c_str());
+}
+
+}  // namespace vorpane::split
