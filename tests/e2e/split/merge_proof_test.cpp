@@ -59,6 +59,14 @@ std::string foreign_line(const fs::path& split) {
     return lines_of(read_file(split / "job-0001" / "calvor.txt")).back() + "\r\n";
 }
 
+// Cuts job-0003's result file in the middle of its last line; returns the whole text it had.
+std::string cut_in_the_last_line(const fs::path& split) {
+    const fs::path file = split / "job-0003" / "calvor.txt";
+    const std::string text = read_file(file);
+    write_file(file, text.substr(0, text.size() - 9));
+    return text;
+}
+
 std::string changed_message() {
     return "Job 'job-0003': its result file changed after the job completed: its record counts ";
 }
@@ -104,17 +112,13 @@ const Damage kDamages[] = {
      "3", true},
     {"cut_in_a_line",
      [](const fs::path& split) {
-         const fs::path file = split / "job-0003" / "calvor.txt";
-         const std::string text = read_file(file);
-         write_file(file, text.substr(0, text.size() - 9));
+         cut_in_the_last_line(split);
          return changed_message();
      },
      "3", true},
     {"cut_in_a_line_without_record",
      [](const fs::path& split) {
-         const fs::path file = split / "job-0003" / "calvor.txt";
-         const std::string text = read_file(file);
-         write_file(file, text.substr(0, text.size() - 9));
+         const std::string text = cut_in_the_last_line(split);
          fs::remove(split / "job-0003" / "job.done");
          return "Job 'job-0003': its result file ends in the middle of line " + std::to_string(lines_of(text).size());
      },

@@ -81,15 +81,20 @@ TEST_F(ParallelRun, ARerunAfterParallelIsKilledDoesOnlyWhatIsLeft) {
               std::string::npos)
         << held.output;
 
+    // Until no job is at work twice in a row: a runner parallel started last may not be in its job's
+    // folder yet.
     const auto orphans_end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (std::chrono::steady_clock::now() < orphans_end &&
-           (job_at_work(split / "job-0001") || job_at_work(split / "job-0002") || job_at_work(split / "job-0003"))) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int idle = 0; idle < 2 && std::chrono::steady_clock::now() < orphans_end;) {
+        bool busy = false;
+        for (const char* name : {"job-0001", "job-0002", "job-0003", "job-0004"})
+            busy = busy || job_at_work(split / name);
+        idle = busy ? 0 : idle + 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_TRUE(fs::exists(job / "job.done")) << "the orphan completed and recorded its job";
 
-    Background again = start_program(dir, {"/bin/sh", "-c", run + " --resume-failed < split/jobs.txt"},
-                                     dir / "parallel2.out");
+    Background again =
+        start_program(dir, {"/bin/sh", "-c", run + " --resume-failed < split/jobs.txt"}, dir / "parallel2.out");
     const RunResult second = wait_program(again, std::chrono::minutes(2));
     ASSERT_EQ(second.status, 0) << second.output;
     EXPECT_NE(second.output.find("run-job.sh: job 'job-0001' completed before"), std::string::npos)
