@@ -23,7 +23,7 @@ run=$(echo "$(date +%s.%N) - $start" | bc)
 /usr/bin/time -f '%e %M' -o "$work/time" "$bin/vorpane-merge" "$work/split" > "$work/merge.out"
 read -r merge_wall merge_kb < "$work/time"
 merged=$(grep -c ' ms   ( thread ' "$work/split/calvor.txt")
-expected=$(primesieve "$low" "$high" -c1 | grep -o '[0-9]*$')
+expected=$(primesieve "$low" "$high" -c1 -q)
 printf '%s jobs, %s numbers from %s: run %.1f s; merge %.2f s, peak %d MB, calvor.txt %d MB; %s primes (primesieve: %s)\n' \
   "$jobs" "$width" "$low" "$run" "$merge_wall" $((merge_kb / 1024)) $(($(stat -c %s "$work/split/calvor.txt") / 1048576)) \
   "$merged" "$expected"
