@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/split/split_run.hpp"
 #include "tests/e2e/support/e2e_support.hpp"
 
 namespace vorpane::e2e {
@@ -30,6 +31,16 @@ class SlurmCluster {
     std::string daemon_output() const;
     std::filesystem::path folder_;
     std::vector<Background> daemons_;
+};
+
+// A split folder with a cluster of its own, stopped before the folder goes.
+class SlurmFolder : public SplitFolder {
+  protected:
+    void TearDown() override {
+        cluster.stop();
+        SplitFolder::TearDown();
+    }
+    SlurmCluster cluster;
 };
 
 }  // namespace vorpane::e2e

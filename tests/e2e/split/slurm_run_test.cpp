@@ -15,14 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SlurmRun : public SplitFolder {
-  protected:
-    void TearDown() override {
-        cluster.stop();
-        SplitFolder::TearDown();
-    }
-    SlurmCluster cluster;
-};
+class SlurmRun : public SlurmFolder {};
 
 TEST_F(SlurmRun, ARequeuedTaskResumesAndTheMergeIsExact) {
     const std::string trouble = cluster.start(dir / "cluster");

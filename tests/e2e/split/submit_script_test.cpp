@@ -138,14 +138,7 @@ TEST_P(SubmitScript, SubmitsTheListedJobsInArraysTheClusterTakes) {
 INSTANTIATE_TEST_SUITE_P(Cases, SubmitScript, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<SubmitCase>& param) { return param.param.name; });
 
-class SlurmArrays : public SplitFolder {
-protected:
-    void TearDown() override {
-        cluster.stop();
-        SplitFolder::TearDown();
-    }
-    SlurmCluster cluster;
-};
+class SlurmArrays : public SlurmFolder {};
 
 // 2048 jobs exceed Slurm's default MaxArraySize (1001): submit.sh sends them as three arrays of
 // slurm.sh, and the tasks run in a folder whose name holds a space.
