@@ -25,6 +25,10 @@ std::string program_path(const char* name, MessagePair missing);
 // The runner, the job list and the batch engines' scripts this system has.
 std::vector<ScriptFile> split_scripts(const SplitPlan& plan);
 
+// How the merge tells which jobs to run again, with the runners this system has: the pair takes the
+// list of jobs, and the list again where an engine wants it.
+MessagePair jobs_to_run_message();
+
 // Whether `name` is a file a split writes beside its jobs (a folder that holds one holds a split).
 bool is_split_script_name(const std::string& name);
 

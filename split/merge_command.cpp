@@ -25,6 +25,7 @@
 #include "split/command_line.hpp"
 #include "split/job_check.hpp"
 #include "split/job_scripts.hpp"
+#include "split/job_system.hpp"
 #include "split/prime_lines.hpp"
 #include "split/texts.hpp"
 
@@ -145,7 +146,7 @@ uint64_t write_merged(const Manifest& manifest, const std::vector<JobCheck>& che
     }
     if (!again.empty()) {
         for (const std::string& list : job_lists(again))
-            say(Route::log_and_print, texts::kJobsToRun, list.c_str(), list.c_str());
+            say(Route::log_and_print, jobs_to_run_message(), list.c_str(), list.c_str());
     }
     fail(texts::kMergeRefused, failed, static_cast<unsigned>(checks.size()));
 }

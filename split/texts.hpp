@@ -119,6 +119,8 @@ inline constexpr MessagePair kJobsToRun{
     "需再运行的任务：%s(run-job.sh逐个运行；GNU parallel加--resume-failed重新运行；Slurm：submit.sh --array=%s)",
     "Jobs to run again: %s (each with run-job.sh; GNU parallel: the same command with --resume-failed; "
     "Slurm: submit.sh --array=%s)"};
+inline constexpr MessagePair kJobsToRunBatch{"需再运行的任务：%s(用run-job.bat逐个运行)",
+                                             "Jobs to run again: %s (each with run-job.bat)"};
 inline constexpr MessagePair kJobChecked{"任务'%s'核对通过：%" PRIu64 "个质数，记录写入'%s'",
                                          "Job '%s' checked: %" PRIu64 " primes, record written to '%s'"};
 inline constexpr MessagePair kNoLocalTables{"此系统的任务脚本不支持节点本地表文件(-t local)",

@@ -33,6 +33,10 @@ std::vector<ScriptFile> split_scripts(const SplitPlan& plan) {
             {kSubmitScript, submit_script(plan), true}};
 }
 
+MessagePair jobs_to_run_message() {
+    return split::texts::kJobsToRun;
+}
+
 bool is_split_script_name(const std::string& name) {
     return name == kJobList || name == kSlurmScript || name == kRunnerName || name == kSubmitScript;
 }

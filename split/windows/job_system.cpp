@@ -162,6 +162,10 @@ std::vector<ScriptFile> split_scripts(const SplitPlan& plan) {
     return {{kBatchRunner, batch_runner(plan), false}, {kJobList, batch_job_list(plan), false}};
 }
 
+MessagePair jobs_to_run_message() {
+    return split::texts::kJobsToRunBatch;
+}
+
 bool is_split_script_name(const std::string& name) {
     return name == kJobList || name == kBatchRunner;
 }
