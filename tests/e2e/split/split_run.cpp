@@ -24,17 +24,11 @@ void SplitFolder::split_into(unsigned jobs, const std::string& calculator, uint6
 }
 
 pid_t process_in(const fs::path& folder, const std::string& program) {
-    std::error_code error;
-    const fs::path wanted = fs::canonical(folder, error);
-    for (const auto& entry : fs::directory_iterator("/proc", error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) continue;
+    return process_in_folder(folder, [&](const fs::path& proc) {
         std::error_code gone;
-        const fs::path cwd = fs::read_symlink(entry.path() / "cwd", gone);
-        const fs::path exe = fs::read_symlink(entry.path() / "exe", gone);
-        if (!gone && cwd == wanted && exe.filename() == program) return static_cast<pid_t>(std::stol(name));
-    }
-    return -1;
+        const fs::path exe = fs::read_symlink(proc / "exe", gone);
+        return !gone && exe.filename() == program;
+    });
 }
 
 bool SplitFolder::kill_after_first_prime(const std::string& job, std::chrono::milliseconds limit) {

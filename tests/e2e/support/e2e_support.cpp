@@ -168,6 +168,20 @@ bool flock_listed(pid_t pid, ino_t inode) {
 }
 }  // namespace
 
+int process_in_folder(const std::filesystem::path& folder,
+                      const std::function<bool(const std::filesystem::path& proc)>& is_it) {
+    std::error_code error;
+    const std::filesystem::path wanted = std::filesystem::canonical(folder, error);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) continue;
+        std::error_code gone;
+        const std::filesystem::path cwd = std::filesystem::read_symlink(entry.path() / "cwd", gone);
+        if (!gone && cwd == wanted && is_it(entry.path())) return std::stoi(name);
+    }
+    return -1;
+}
+
 bool wait_for_lock(int pid, const std::filesystem::path& file, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,11 @@ RunResult wait_program(Background& program, std::chrono::milliseconds limit = st
 // ended first or `limit` passed.
 bool wait_for_lock(int pid, const std::filesystem::path& file,
                    std::chrono::milliseconds limit = std::chrono::minutes(2));
+
+// The first process whose working folder is `folder` and that `is_it` takes, given its /proc entry
+// ("/proc/1234"); -1 when there is none.
+int process_in_folder(const std::filesystem::path& folder,
+                      const std::function<bool(const std::filesystem::path& proc)>& is_it);
 
 // Stops process `pid` with SIGSTOP and returns once every thread of it has stopped (the signal itself
 // returns before that); false when the process ended first.

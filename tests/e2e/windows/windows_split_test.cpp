@@ -61,19 +61,9 @@ std::string process_text(const fs::path& file) {
 // The Wine process of `program` ("calvorl.exe") that runs in `folder`, told by its command line and
 // its Unix working folder, which Wine keeps at the Windows one; -1 when there is none.
 pid_t wine_process_in(const fs::path& folder, const std::string& program) {
-    std::error_code error;
-    const fs::path wanted = fs::canonical(folder, error);
-    for (const auto& entry : fs::directory_iterator("/proc", error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) continue;
-        std::error_code gone;
-        const fs::path cwd = fs::read_symlink(entry.path() / "cwd", gone);
-        if (gone || cwd != wanted) continue;
-        if (process_text(entry.path() / "cmdline").find(program) != std::string::npos) {
-            return static_cast<pid_t>(std::stol(name));
-        }
-    }
-    return -1;
+    return process_in_folder(folder, [&](const fs::path& proc) {
+        return process_text(proc / "cmdline").find(program) != std::string::npos;
+    });
 }
 
 // The merged file's header without its date, and its prime lines without their times: what a Linux
