@@ -101,6 +101,7 @@ int check_one_job(const char* argument) {
 }
 
 // Every job's primes, highest job first; a job is read, ordered and written before the next is read.
+// Each file was checked already: one whose bytes are still those checked is not proven again.
 uint64_t write_merged(const Manifest& manifest, const std::vector<JobCheck>& checks) {
     platform::File out;
     if (!out.open(kPartialResult, platform::OpenMode::create_write))
@@ -121,12 +122,11 @@ uint64_t write_merged(const Manifest& manifest, const std::vector<JobCheck>& che
             fail(texts::kJobResultChanged, job.name.c_str(), checked.primes, checked.result_bytes, uint64_t{0},
                  uint64_t{text.size()});
         }
-        const auto lines = checked_prime_lines(text, job, program_file_of(manifest), Route::log_and_print);
-        if (!lines) end_process(1);
+        const std::vector<ListedLine> lines = prime_lines_highest_first(text);
         std::string block;
-        for (const ListedLine& line : *lines) block.append(line.text).append("\n");
+        for (const ListedLine& line : lines) block.append(line.text).append("\n");
         if (!out.write_text(block)) fail(vorpane::texts::kFailWritingFile, kPartialResult);
-        primes += lines->size();
+        primes += lines.size();
     }
     out.close();
     if (!platform::rename_file(kPartialResult, kResultFile)) fail(vorpane::texts::kFailCreatingFile, kResultFile);

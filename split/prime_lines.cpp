@@ -16,6 +16,12 @@ namespace {
 bool blanked(std::string_view line) {
     return !line.empty() && line.find_first_not_of(' ') == std::string_view::npos;
 }
+
+// Stable: of two lines of one prime, the earlier stays first.
+void sort_highest_first(std::vector<ListedLine>& lines) {
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const ListedLine& a, const ListedLine& b) { return a.prime > b.prime; });
+}
 }  // namespace
 
 std::size_t prime_line_count(std::string_view text) {
@@ -33,7 +39,6 @@ std::optional<std::vector<ListedLine>> checked_prime_lines(std::string_view text
         return std::nullopt;
     }
     std::vector<ListedLine> listed;
-    std::vector<unsigned> line_numbers;  // of `listed`, for the message about a repeat
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string_view line = lines[i];
         const unsigned number = static_cast<unsigned>(i + 1);
@@ -59,24 +64,27 @@ std::optional<std::vector<ListedLine>> checked_prime_lines(std::string_view text
             say(route, texts::kLineComposite, name, number, p);
             return std::nullopt;
         }
-        listed.push_back({p, line});
-        line_numbers.push_back(number);
+        listed.push_back({p, line, number});
     }
-    std::vector<std::size_t> order(listed.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return listed[a].prime != listed[b].prime ? listed[a].prime > listed[b].prime : a < b;
-    });
-    for (std::size_t k = 1; k < order.size(); ++k) {
-        if (listed[order[k]].prime == listed[order[k - 1]].prime) {
-            say(route, texts::kLineTwice, name, line_numbers[order[k]], listed[order[k]].prime);
+    sort_highest_first(listed);
+    for (std::size_t k = 1; k < listed.size(); ++k) {
+        if (listed[k].prime == listed[k - 1].prime) {
+            say(route, texts::kLineTwice, name, listed[k].line_number, listed[k].prime);
             return std::nullopt;
         }
     }
-    std::vector<ListedLine> descending;
-    descending.reserve(order.size());
-    for (const std::size_t i : order) descending.push_back(listed[i]);
-    return descending;
+    return listed;
+}
+
+std::vector<ListedLine> prime_lines_highest_first(std::string_view text) {
+    const std::vector<std::string_view> lines = split_lines(text);
+    std::vector<ListedLine> listed;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (const auto fields = parse_prime_line(lines[i]))
+            listed.push_back({fields->prime, lines[i], static_cast<unsigned>(i + 1)});
+    }
+    sort_highest_first(listed);
+    return listed;
 }
 
 }  // namespace vorpane::split

@@ -15,6 +15,7 @@ namespace vorpane::split {
 struct ListedLine {
     uint64_t prime;
     std::string_view text;  // the line without its line end
+    unsigned line_number;   // 1-based, in its file
 };
 
 // The lines of `text` that read as prime lines, whatever else is wrong with them.
@@ -28,5 +29,9 @@ std::size_t prime_line_count(std::string_view text);
 // is said by `route`, naming the job, and nothing is returned; else the prime lines, highest first.
 std::optional<std::vector<ListedLine>> checked_prime_lines(std::string_view text, const ManifestJob& job,
                                                            std::string_view program_file, Route route);
+
+// The prime lines of a file that passed that check, highest first, read again without proving them
+// again (the merge writes a file it checked before and whose bytes it finds unchanged).
+std::vector<ListedLine> prime_lines_highest_first(std::string_view text);
 
 }  // namespace vorpane::split
