@@ -2,13 +2,13 @@
 // record cut short never reads as a whole one.
 #include "split/job_record.hpp"
 
-#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <vector>
 
 #include "framework/platform/file.hpp"
 #include "split/job_report.hpp"
+#include "split/key_value_lines.hpp"
 
 namespace vorpane::split {
 
@@ -17,10 +17,9 @@ constexpr std::string_view kFirstLine = "vorpane job record 1";
 
 template <typename T>
 bool read_value(std::string_view line, std::string_view key, T& value, int base = 10) {
-    if (line.size() <= key.size() + 1 || line.substr(0, key.size()) != key || line[key.size()] != '=') return false;
-    const std::string_view digits = line.substr(key.size() + 1);
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
-    return error == std::errc() && end == digits.data() + digits.size();
+    const auto number = number_of<T>(line, key, base);
+    if (number) value = *number;
+    return number.has_value();
 }
 }  // namespace
 
@@ -40,8 +39,9 @@ std::optional<JobRecord> parse_record(std::string_view text) {
     std::erase_if(lines, [](std::string_view line) { return !line.empty() && line[0] == '#'; });
     if (lines.size() != 9 || lines[0] != kFirstLine || lines[8] != "end") return std::nullopt;
     JobRecord r;
-    if (lines[1].substr(0, 4) != "job=" || lines[1].size() == 4) return std::nullopt;
-    r.job = lines[1].substr(4);
+    const auto job = value_of(lines[1], "job");
+    if (!job) return std::nullopt;
+    r.job = *job;
     if (!read_value(lines[2], "minimal", r.low) || !read_value(lines[3], "maximum", r.high) ||
         !read_value(lines[4], "primes", r.primes) ||
         !read_value(lines[5], "computation_errors", r.computation_errors) ||

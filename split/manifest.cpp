@@ -2,7 +2,6 @@
 // the CRC in eight hex digits, then "end". A manifest cut short has no "end" and does not read.
 #include "split/manifest.hpp"
 
-#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 
@@ -10,6 +9,7 @@
 #include "split/calculators.hpp"
 #include "split/job_report.hpp"
 #include "split/job_scripts.hpp"
+#include "split/key_value_lines.hpp"
 
 namespace vorpane::split {
 
@@ -17,20 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr std::string_view kFirstLine = "vorpane-split manifest 1";
-
-// The whole text as one number of that base, nothing else.
-template <typename T>
-std::optional<T> whole_number(std::string_view text, int base = 10) {
-    T value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-    return value;
-}
-
-std::optional<std::string_view> value_of(std::string_view line, std::string_view key) {
-    if (line.size() <= key.size() || line.substr(0, key.size()) != key || line[key.size()] != '=') return std::nullopt;
-    return line.substr(key.size() + 1);
-}
 
 std::optional<ManifestJob> job_line(std::string_view line) {
     std::string_view words[4];
@@ -83,14 +69,11 @@ ManifestReading read_manifest(const fs::path& path) {
     if (at < lines.size())
         if (const auto v = value_of(lines[at], "calculator"); v && find_calculator(*v)) m.calculator = *v;
     if (m.calculator.empty()) return fail_at(at);
-    if (++at < lines.size())
-        if (const auto v = value_of(lines[at], "minimal")) low = whole_number<uint64_t>(*v);
+    if (++at < lines.size()) low = number_of<uint64_t>(lines[at], "minimal");
     if (!low) return fail_at(at);
-    if (++at < lines.size())
-        if (const auto v = value_of(lines[at], "maximum")) high = whole_number<uint64_t>(*v);
+    if (++at < lines.size()) high = number_of<uint64_t>(lines[at], "maximum");
     if (!high || *high < *low) return fail_at(at);
-    if (++at < lines.size())
-        if (const auto v = value_of(lines[at], "jobs")) count = whole_number<uint64_t>(*v);
+    if (++at < lines.size()) count = number_of<uint64_t>(lines[at], "jobs");
     if (!count || *count == 0) return fail_at(at);
     m.low = *low;
     m.high = *high;
