@@ -79,15 +79,17 @@ bool BreakpointFile::write_record(std::string_view record) {
 }
 
 bool BreakpointFile::write_bytes(const char* bytes, std::size_t length) {
-    // One page at most, written by one write at offset 0, which a kill cannot tear.
-    char on_disk[4096];
-    if (length > sizeof on_disk) return false;
+    // One write at offset 0, which a kill cannot tear while the record is one page (every run of up to
+    // about a hundred workers); a longer record torn by a kill fails its seal, and the start takes the
+    // copy instead.
+    char* const on_disk = on_disk_;
+    if (length > sizeof on_disk_) return false;
     std::memcpy(on_disk, bytes, length);
     // A record shorter than the one before it is padded with line ends up to the old length, so a kill
     // between the write and the cut leaves this record followed by line ends, never by the old
     // record's last lines, which the next start would take for a damaged or unknown record.
     size_t padded = length;
-    while (padded < written_ && padded < sizeof on_disk) on_disk[padded++] = '\n';
+    while (padded < written_ && padded < sizeof on_disk_) on_disk[padded++] = '\n';
     if (!file_.write_at(0, on_disk, padded)) return false;
     written_ = padded;
     // The file is cut only when the record got shorter: a record of the same length needs one write.

@@ -69,6 +69,7 @@ private:
     const char* name_ = "";
     std::size_t written_ = 0;  // bytes of the file the last write left, record and padding
     char bytes_[kContentCapacity];
+    char on_disk_[RecordCopies::kMaxSlotBytes];  // the record being written, padded
     std::size_t record_bytes_ = 0;
     BreakpointContent content_ = BreakpointContent::empty;
     RecordText reader_;

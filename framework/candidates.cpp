@@ -13,6 +13,8 @@
 
 namespace vorpane {
 
+static_assert(kMaxGroupSlots == kernel::kMaxGroupCount, "a group call may hand in every slot there is");
+
 namespace {
 // Static like the slots: nothing is allocated while the workers run.
 std::array<uint64_t, kMaxGroupSlots> g_slots;
@@ -52,7 +54,7 @@ GroupSpace group_space(unsigned k, uint32_t group) {
             g_listed.data() + first};
 }
 
-Gathered gather_group(unsigned k, uint64_t& c, const GroupSpace& space, uint32_t group) {
+Gathered gather_group(unsigned k, uint64_t& c, const GroupSpace& space, uint32_t group, ReferenceDivisor reference) {
     ThreadState& t = run().thread[k];
     t.undecided = c;
     uint32_t count = 0;
@@ -63,7 +65,7 @@ Gathered gather_group(unsigned k, uint64_t& c, const GroupSpace& space, uint32_t
             const uint32_t divisor = small_divisor(c);
             if (divisor == 0) {
                 space.slots[count++] = c;
-            } else if (settle_single(k, c, divisor)) {
+            } else if (settle_single(k, c, divisor, reference)) {
                 // Trial division was overruled: the candidate joins the group as decided.
                 space.slots[count++] = c;
                 space.settled[settled++] = c;

@@ -39,7 +39,8 @@ struct Gathered {
 // the interval runs out; every rejection is confirmed first (see verdicts.hpp). Keeps the thread's
 // position on the candidate in hand and its undecided value on the group's first candidate, so a
 // record written meanwhile loses none of the group. `c` ends on the last candidate examined.
-Gathered gather_group(unsigned k, uint64_t& c, const GroupSpace& space, uint32_t group);
+// `reference` examines anew a candidate whose small-prime verdict the check disputes.
+Gathered gather_group(unsigned k, uint64_t& c, const GroupSpace& space, uint32_t group, ReferenceDivisor reference);
 
 // The largest candidate of a group: the one whose square root bounds the divisors the group needs.
 uint64_t largest_of(const uint64_t* slots, uint32_t count);

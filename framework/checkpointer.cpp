@@ -10,12 +10,11 @@
 
 namespace vorpane {
 
-void Checkpointer::start(platform::File& data, const char* data_name, RecordCopies& copies, Format format,
-                         uint64_t synced_so_far, platform::AutoResetEvent& lock) {
+void Checkpointer::start_thread(platform::File& data, const char* data_name, RecordCopies& copies,
+                                uint64_t synced_so_far, platform::AutoResetEvent& lock) {
     data_ = &data;
     data_name_ = data_name;
     copies_ = &copies;
-    format_ = format;
     lock_ = &lock;
     synced_.store(synced_so_far, std::memory_order_release);
     offered_size_ = 0;
@@ -25,9 +24,9 @@ void Checkpointer::start(platform::File& data, const char* data_name, RecordCopi
     if (!running_) fail(texts::kFailStartingThread);
 }
 
-void Checkpointer::offer(const void* fields, std::size_t size, uint64_t covered) {
+void Checkpointer::offer_bytes(const void* fields, std::size_t size, uint64_t covered) {
     std::lock_guard guard(offered_mutex_);
-    std::memcpy(offered_, fields, size < kFieldsCapacity ? size : kFieldsCapacity);
+    std::memcpy(offered_, fields, size);
     offered_size_ = size;
     offered_covered_ = covered;
     ++offered_serial_;
@@ -43,7 +42,6 @@ void Checkpointer::thread_main(void* self) {
 }
 
 void Checkpointer::sync_round(bool last) {
-    unsigned char fields[kFieldsCapacity];
     uint64_t covered;
     {
         std::lock_guard guard(offered_mutex_);
@@ -52,7 +50,7 @@ void Checkpointer::sync_round(bool last) {
             if (last && !data_->sync_data()) fail_writing(data_name_);
             return;
         }
-        std::memcpy(fields, offered_, offered_size_);
+        std::memcpy(copying_, offered_, offered_size_);
         covered = offered_covered_;
         copied_serial_ = offered_serial_;
     }
@@ -61,9 +59,8 @@ void Checkpointer::sync_round(bool last) {
     // leaves the previous copy in the other slot, which counts less.
     if (!data_->sync_data()) fail_writing(data_name_);
     synced_.store(covered, std::memory_order_release);
-    char bytes[RecordCopies::kSlotBytes];
-    const std::size_t length = format_(fields, covered, bytes, sizeof bytes);
-    if (length == 0 || !copies_->write(bytes, length)) fail_writing(copies_->name());
+    const std::size_t length = format_bytes_(format_, copying_, covered, copy_bytes_, sizeof copy_bytes_);
+    if (length == 0 || !copies_->write(copy_bytes_, length)) fail_writing(copies_->name());
 }
 
 void Checkpointer::finish() {

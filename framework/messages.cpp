@@ -46,6 +46,12 @@ void say(Route route, MessagePair pair, ...) {
     emit(route);
 }
 
+void say_formed(Route route, const char* chinese, const char* english) {
+    std::snprintf(g_chinese, sizeof g_chinese, "%s", chinese);
+    std::snprintf(g_english, sizeof g_english, "%s", english);
+    emit(route);
+}
+
 void fail(MessagePair pair, ...) {
     va_list arguments;
     va_start(arguments, pair);

@@ -2,6 +2,9 @@
 // print), plus the one failure path that logs, prints and ends the process with status 1.
 #pragma once
 
+#include <cstddef>
+#include <cstdio>
+
 namespace vorpane {
 
 // A Chinese and an English printf format with the same placeholders.
@@ -16,11 +19,43 @@ enum class Route { print, log, log_and_print };
 // emits it by the route, in the configured language. One thread at a time.
 void say(Route route, MessagePair pair, ...);
 
+// Emits texts already formed in both languages, by the route, as `say` emits a formed pair.
+void say_formed(Route route, const char* chinese, const char* english);
+
+// An argument whose text differs by language: each half of a pair gets its own.
+struct Bilingual {
+    const char* chinese;
+    const char* english;
+};
+namespace message_detail {
+inline constexpr std::size_t kFormedBytes = 2048;
+template <typename T>
+T pick(T value, bool) {
+    return value;
+}
+inline const char* pick(const Bilingual& text, bool chinese) {
+    return chinese ? text.chinese : text.english;
+}
+}  // namespace message_detail
+
+// `say` for a pair some of whose "%s" arguments are Bilingual texts.
+template <typename... Args>
+void say_bilingual(Route route, MessagePair pair, const Args&... args) {
+    char chinese[message_detail::kFormedBytes];
+    char english[message_detail::kFormedBytes];
+    std::snprintf(chinese, sizeof chinese, pair.chinese, message_detail::pick(args, true)...);
+    std::snprintf(english, sizeof english, pair.english, message_detail::pick(args, false)...);
+    say_formed(route, chinese, english);
+}
+
 // Logs and prints the pair, then ends the process with status 1.
 [[noreturn]] void fail(MessagePair pair, ...);
 
 // The same, in both languages whatever the setting (the integer parser's error).
 [[noreturn]] void fail_in_both_languages(MessagePair pair, ...);
+
+template <typename... Args>
+[[noreturn]] void fail_bilingual(MessagePair pair, const Args&... args);
 
 // Ends the process with `status` after pushing out what the console still buffers. Safe while other
 // threads run: no static destructor runs under them.
@@ -30,6 +65,12 @@ void say(Route route, MessagePair pair, ...);
 // so one input that ends the process does not end the fuzzer). Nothing else sets it.
 using EndHandler = void (*)(int status);
 void set_end_handler(EndHandler handler);
+
+template <typename... Args>
+void fail_bilingual(MessagePair pair, const Args&... args) {
+    say_bilingual(Route::log_and_print, pair, args...);
+    end_process(1);
+}
 
 // Prints text on the console as it is (progress lines, prime lines) and pushes it out.
 void print_text(const char* text);

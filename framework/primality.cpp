@@ -3,6 +3,10 @@
 // form: one 64x64->128 product and one reduction per step, no division after the set-up.
 #include "framework/primality.hpp"
 
+#if VORPANE_FAULT_INJECTION
+#include "framework/kernel/fault.hpp"
+#endif
+
 #include <array>
 #include <span>
 
@@ -71,9 +75,8 @@ std::span<const uint64_t> bases_for(uint64_t n) {
     if (n < 3474749660383ull) return kBelow3474749660383;
     return kAll64;
 }
-}  // namespace
 
-bool is_prime64(uint64_t n) {
+bool honest_is_prime64(uint64_t n) {
     if (n < 2) return false;
     if (n % 2 == 0) return n == 2;
     if (n < 9) return true;  // 3, 5, 7
@@ -88,6 +91,15 @@ bool is_prime64(uint64_t n) {
         if (!strong_probable_prime(m, base, d, s)) return false;
     }
     return true;
+}
+}  // namespace
+
+bool is_prime64(uint64_t n) {
+#if VORPANE_FAULT_INJECTION
+    // check:<n>: the test's own fault, for the tests of a wrong check.
+    if (fault::check_lies_about(n)) return !honest_is_prime64(n);
+#endif
+    return honest_is_prime64(n);
 }
 
 }  // namespace vorpane

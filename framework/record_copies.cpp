@@ -24,16 +24,16 @@ void RecordCopies::load() {
     if (name_[0] == '\0' || !in.open(name_, platform::OpenMode::read)) return;
     const int64_t size = in.size();
     for (unsigned k = 0; k < kSlots; ++k) {
-        const int64_t from = static_cast<int64_t>(k * kSlotBytes);
+        const int64_t from = static_cast<int64_t>(k * slot_stride_);
         if (size <= from) break;
-        const auto bytes =
-            static_cast<std::size_t>(size - from < static_cast<int64_t>(kSlotBytes) ? size - from : kSlotBytes);
+        const auto stride = static_cast<int64_t>(slot_stride_);
+        const auto bytes = static_cast<std::size_t>(size - from < stride ? size - from : stride);
         if (in.read_at(from, slots_[k], bytes)) slot_bytes_[k] = bytes;
     }
 }
 
 bool RecordCopies::write(const char* bytes, std::size_t length) {
-    if (length > kSlotBytes || name_[0] == '\0') return false;
+    if (length > slot_stride_ || name_[0] == '\0') return false;
     if (!file_.is_open()) {
         const bool existed = !fresh_ && file_.open(name_, platform::OpenMode::update);
         if (!existed && ((!fresh_ && errno != ENOENT) || !file_.open(name_, platform::OpenMode::create_rw))) {
@@ -43,7 +43,7 @@ bool RecordCopies::write(const char* bytes, std::size_t length) {
         // The name first: a copy whose file a power failure forgets would be no copy.
         if (!existed && (!file_.sync_data() || !platform::sync_folder_of(name_))) return false;
     }
-    if (!file_.write_at(static_cast<int64_t>(next_slot_ * kSlotBytes), bytes, length)) return false;
+    if (!file_.write_at(static_cast<int64_t>(next_slot_ * slot_stride_), bytes, length)) return false;
     // The slot is on the disk before the other one is written again: a power failure while writing
     // either slot leaves the other whole.
     if (!file_.sync_data()) return false;

@@ -21,7 +21,18 @@ class RecordCopies {
 public:
     static constexpr unsigned kSlots = 2;
     // Slot k lies at k x 4096: each in a page of its own, so writing one never rewrites the other's bytes.
+    // A job whose records may be longer (a run of more than about a hundred workers) takes slots of as
+    // many whole pages as its longest record needs, up to kMaxSlotBytes.
     static constexpr std::size_t kSlotBytes = 4096;
+    static constexpr std::size_t kMaxSlotBytes = 65536;
+
+    // The slots for records of at most `record_bytes`: one page each, or as many pages as they need.
+    // Set before the file is loaded or written; the same records give the same slots on every start.
+    void fit_records_of(std::size_t record_bytes) {
+        const std::size_t pages = (record_bytes + kSlotBytes - 1) / kSlotBytes;
+        slot_stride_ = pages <= 1 ? kSlotBytes : pages * kSlotBytes;
+        if (slot_stride_ > kMaxSlotBytes) slot_stride_ = kMaxSlotBytes;
+    }
 
     // The copies of break-point file `breakpoint_name` (which ends in ".chk").
     void name_after(const char* breakpoint_name);
@@ -48,7 +59,8 @@ public:
 private:
     platform::File file_;
     char name_[256] = "";
-    char slots_[kSlots][kSlotBytes] = {};
+    std::size_t slot_stride_ = kSlotBytes;
+    char slots_[kSlots][kMaxSlotBytes] = {};
     std::size_t slot_bytes_[kSlots] = {};
     unsigned next_slot_ = 0;
     bool fresh_ = false;

@@ -77,6 +77,9 @@ void take(const RunRecord& record) {
         t.n_square = r.profile->n_square(n);
     }
     r.saved_elapsed = record.elapsed;
+    r.undecided_count = record.undecided_count;
+    std::copy(record.undecided, record.undecided + record.undecided_count, r.undecided);
+    r.reexamine = record.undecided_count;
 }
 
 struct Candidate {
@@ -88,6 +91,8 @@ struct Candidate {
 bool ahead_of_threads(uint64_t p) {
     const RunState& r = run();
     if (p == 2) return r.minimal <= 2;  // the last thread to end lists it
+    // Worker 0 examines the undecided numbers again, and lists the primes among them.
+    if (std::find(r.undecided, r.undecided + r.undecided_count, p) != r.undecided + r.undecided_count) return true;
     for (uint32_t k = 0; k < r.threads; ++k) {
         const uint64_t position = r.thread[k].position.load();
         if (position != 0 && position >= p && (position - p) % r.step == 0) return true;
@@ -132,6 +137,7 @@ void resume_or_create() {
     r.results.pass_over(nullptr);
     BreakpointFile& file = r.breakpoint;
     RecordCopies& copies = file.copies();
+    copies.fit_records_of(run_record_bytes(r.threads));
     if (!file.open_for_resume(r.profile->breakpoint_name)) {
         copies.start_afresh();  // a copy beside a deleted break-point file belongs to an earlier job
         return;

@@ -1,6 +1,7 @@
 // run.cpp: the shared plumbing of the 64-bit run.
 #include "framework/run.hpp"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "framework/text_parsers.hpp"
 #include "framework/texts.hpp"
 #include "framework/verdicts.hpp"
+#include "framework/worker_places.hpp"
 
 namespace vorpane {
 
@@ -27,15 +29,10 @@ platform::AutoResetEvent& g_done = *new platform::AutoResetEvent(false);
 void save_record(unsigned writer, uint64_t writer_next, uint32_t elapsed) {
     RunState& r = run();
     const RunRecord record = current_record(writer, writer_next, elapsed);
-    char bytes[1024];
+    // Under the job lock, so one buffer serves every writer.
+    static char bytes[kRunRecordBytes];
     r.breakpoint.save_bytes(bytes, format_run_record(record, r.checkpointer.synced(), bytes, sizeof bytes));
-    r.checkpointer.offer(&record, sizeof record, record.end);
-}
-
-static_assert(sizeof(RunRecord) <= Checkpointer::kFieldsCapacity, "a record must fit the checkpointer's copy");
-
-std::size_t format_copy(const void* fields, uint64_t synced, char* out, std::size_t capacity) {
-    return format_run_record(*static_cast<const RunRecord*>(fields), synced, out, capacity);
+    r.checkpointer.offer(record, record.end);
 }
 }  // namespace
 
@@ -76,6 +73,8 @@ void prepare_range(const RunProfile& profile) {
         t.n_square = profile.n_square(profile.initial_n);
     }
     r.saved_elapsed = 0;
+    r.undecided_count = 0;
+    r.reexamine = 0;
 }
 
 RunRecord current_record(unsigned writer, uint64_t writer_next, uint32_t elapsed) {
@@ -92,6 +91,8 @@ RunRecord current_record(unsigned writer, uint64_t writer_next, uint32_t elapsed
         }
         record.n[k] = r.thread[k].n.load();
     }
+    record.undecided_count = r.undecided_count;
+    std::copy(r.undecided, r.undecided + r.undecided_count, record.undecided);
     record.tracked = true;
     record.seq = ++r.seq;
     record.end = r.results.end();
@@ -113,7 +114,7 @@ void open_results() {
     const uint64_t synced = r.results.end();
     if (!platform::sync_folder_of(kResultFile)) fail(texts::kFailWritingFile, kResultFile);
     RunRecord start = current_record(kNoWriter, 0, r.saved_elapsed);
-    char bytes[1024];
+    static char bytes[kRunRecordBytes];
     const std::size_t length = format_run_record(start, synced, bytes, sizeof bytes);
     if (!r.breakpoint.copies().write(bytes, length)) fail(texts::kFailWritingFile, r.breakpoint.copies().name());
     // A break point that could not be used is replaced at once, so that it never stands for this job.
@@ -122,7 +123,8 @@ void open_results() {
         r.breakpoint.close();
         fail(texts::kFailWritingFile, kResultFile);
     }
-    r.checkpointer.start(r.results.file(), kResultFile, r.breakpoint.copies(), format_copy, synced, g_lock);
+    r.checkpointer.start<RunRecord>(r.results.file(), kResultFile, r.breakpoint.copies(), format_run_record, synced,
+                                    g_lock);
 }
 
 void run_workers(void (*entry)(void*)) {
@@ -143,13 +145,26 @@ int finish_run() {
     print_text("\n");
     // Every disagreement was decided and the result file is exact, but the machine failed the test.
     const uint32_t errors = computation_errors();
+    // The job's last record, which the break point and its copies keep: every thread done, the
+    // undecided numbers left for the next start.
+    if (r.undecided_count > 0) save_record(kNoWriter, 0, elapsed);
     // Every line is on the disk before the final pair says the run is done, and before the break
     // point that would redo it is deleted.
     r.checkpointer.finish();
     if (errors == 0) {
         say(Route::log_and_print, texts::kRunFinished, r.minimal, r.maximum, kResultFile, elapsed * 0.001);
     } else {
-        say(Route::log_and_print, texts::kRunFailedTest, errors, r.minimal, r.maximum, elapsed * 0.001);
+        say_bilingual(Route::log_and_print, texts::kRunFailedTest, errors, r.minimal, r.maximum, failed_cpus(),
+                      elapsed * 0.001);
+    }
+    if (r.undecided_count > 0) {
+        // The break point stays, with the undecided numbers in it (the copies hold the same final
+        // record): the next start examines exactly them again.
+        say(Route::log_and_print, texts::kUndecidedKept, r.undecided_count, r.profile->breakpoint_name);
+        make_log_durable();
+        r.results.close();
+        r.breakpoint.close();
+        return 1;
     }
     make_log_durable();
     r.results.close();
@@ -167,6 +182,7 @@ unsigned begin_worker(void (*entry)(void*)) {
             fail(texts::kFailStartingThread);
         }
     }
+    place_worker(k);
     return k;
 }
 
@@ -175,6 +191,70 @@ bool next_candidate(uint64_t c, uint64_t& next) {
     if (c < r.step || c - r.step < r.minimal) return false;
     next = c - r.step;
     return true;
+}
+
+namespace {
+bool is_undecided(uint64_t c) {
+    const RunState& r = run();
+    return std::find(r.undecided, r.undecided + r.undecided_count, c) != r.undecided + r.undecided_count;
+}
+
+void forget_undecided(uint64_t c) {
+    RunState& r = run();
+    uint64_t* const end = std::remove(r.undecided, r.undecided + r.undecided_count, c);
+    r.undecided_count = static_cast<uint32_t>(end - r.undecided);
+}
+}  // namespace
+
+void keep_undecided(uint64_t c) {
+    RunState& r = run();
+    if (is_undecided(c)) return;
+    if (r.undecided_count == kMaxUndecided) fail(texts::kTooManyUndecided, kMaxUndecided);
+    r.undecided[r.undecided_count++] = c;
+    // At once in the break point: every thread saves the candidate it examines, c among them, so the
+    // record that keeps c never runs ahead of it.
+    save_record(kNoWriter, 0, r.latest_tick.load() - r.origin);
+}
+
+void reexamine_undecided(unsigned k, uint32_t (*first_divisor)(unsigned k, uint64_t c, uint32_t n, bool show_progress),
+                         ReferenceDivisor reference) {
+    RunState& r = run();
+    uint64_t numbers[kMaxUndecided];
+    uint32_t count = 0;
+    {
+        platform::EventLock guard(g_lock);
+        count = r.reexamine;
+        std::copy(r.undecided, r.undecided + count, numbers);
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint64_t c = numbers[i];
+        // Stays undecided (and in the list) when the methods disagree again.
+        const Verdict verdict = is_candidate(c) ? settle_candidate(k, c, first_divisor(k, c, r.profile->initial_n, false),
+                                                                   reference)
+                                                : Verdict::composite;
+        if (verdict == Verdict::undecided) continue;
+        platform::EventLock guard(g_lock);
+        if (verdict == Verdict::prime) {
+            // The record still keeps c while its line is written, and moves past it only after, as for
+            // any prime: a cut-off in between lists it once (the start passes over a listed one).
+            const uint32_t now = platform::tick_ms();
+            r.latest_tick = now;
+            const uint32_t elapsed = now - r.origin;
+            const uint64_t position = r.thread[k].position.load();
+            const uint64_t own = position == 0 ? 0 : r.thread[k].undecided.load();
+            save_record(k, own, elapsed);
+            std::size_t passed_over = 0;
+            if (!r.results.write_primes(&c, 1, elapsed, k + 1, now - r.last_output.load(), &passed_over)) {
+                fail(texts::kFailWritingFile, kResultFile);
+            }
+            r.pending -= passed_over < r.pending ? passed_over : r.pending;
+            forget_undecided(c);
+            save_record(k, own, elapsed);
+            r.last_output = now;
+        } else {
+            forget_undecided(c);
+        }
+    }
 }
 
 void output_primes(unsigned k, const uint64_t* primes, std::size_t count) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/breakpoint.hpp"
+#include "framework/candidates.hpp"
 #include "framework/checkpointer.hpp"
 #include "framework/messages.hpp"
 #include "framework/platform/event.hpp"
@@ -50,7 +51,7 @@ struct RunState {
     uint64_t step = 0;     // 2 x threads
     uint64_t minimal = 0;  // after ordering minimal and maximum
     uint64_t maximum = 0;
-    ThreadState thread[kMaxThreads];
+    ThreadState thread[kMaxWorkers];
     uint32_t saved_elapsed = 0;            // "t=" of the record, 0 on a fresh run
     uint32_t origin = 0;                   // T0: tick at the start of the threads minus saved_elapsed
     std::atomic<uint32_t> last_output{0};  // START
@@ -74,6 +75,12 @@ struct RunState {
     uint64_t pending = 0;
     // The break-point file held nothing this run could use: the run's first record replaces it.
     bool breakpoint_replaced = false;
+    // Numbers whose methods disagreed and that no examination has decided, under the job lock: every
+    // record keeps them. The first `reexamine` came with the record chosen at start; worker 0 examines
+    // them again before its own candidates.
+    uint64_t undecided[kMaxUndecided] = {};
+    uint32_t undecided_count = 0;
+    uint32_t reexamine = 0;
 };
 
 RunState& run();
@@ -102,6 +109,14 @@ void print_progress(unsigned k, double percent, bool group_gathered);
 // The job lock that guards outputs; the low-memory workers also hold it for their positioned reads
 // of the shared table file.
 platform::AutoResetEvent& job_lock();
+// Under the job lock: c stays undecided, in every record from now on. Ends the job, its break point
+// kept, when more than kMaxUndecided numbers would be.
+void keep_undecided(uint64_t c);
+// Worker k examines again the numbers the record chosen at start kept undecided (division as the
+// worker's own steps do it, then the verdict check): each is listed, dropped or kept, and the record
+// moves with it. The steps are those of DivisionSteps (worker_loop.hpp).
+void reexamine_undecided(unsigned k, uint32_t (*first_divisor)(unsigned k, uint64_t c, uint32_t n, bool show_progress),
+                         ReferenceDivisor reference);
 // Marks the thread finished; the last thread lists 2 when the interval holds it and sets done.
 void end_worker(unsigned k);
 
@@ -111,7 +126,7 @@ void end_worker(unsigned k);
 void take_over_result_file();
 
 // No thread writes the record: every thread saves the candidate it examines.
-inline constexpr unsigned kNoWriter = kMaxThreads;
+inline constexpr unsigned kNoWriter = kMaxWorkers;
 // The record of the job as it stands, with `writer` saving `writer_next` for itself (the others save
 // the candidate they examine), at `elapsed`.
 RunRecord current_record(unsigned writer, uint64_t writer_next, uint32_t elapsed);

@@ -15,7 +15,7 @@
 namespace vorpane {
 
 std::size_t format_run_record(const RunRecord& record, uint64_t synced, char* out, std::size_t capacity) {
-    char text[1024];
+    char text[kRunRecordBytes];
     int used =
         std::snprintf(text, sizeof text, "file=%s\nth=%u\nt=%u\ni=\n", kResultFile, record.threads, record.elapsed);
     for (uint32_t k = 0; k < record.threads; ++k) {
@@ -24,6 +24,9 @@ std::size_t format_run_record(const RunRecord& record, uint64_t synced, char* ou
     used += std::snprintf(text + used, sizeof text - used, "n=\n");
     for (uint32_t k = 0; k < record.threads; ++k) {
         used += std::snprintf(text + used, sizeof text - used, "%u\n", record.n[k]);
+    }
+    for (uint32_t u = 0; u < record.undecided_count; ++u) {
+        used += std::snprintf(text + used, sizeof text - used, "u=%" PRIu64 "\n", record.undecided[u]);
     }
     used += std::snprintf(text + used, sizeof text - used,
                           "seq=%" PRIu64 "\nfrom=%" PRIu64 "\nend=%" PRIu64 "\nsynced=%" PRIu64 "\n", record.seq,
@@ -79,6 +82,12 @@ RecordReading read_run_record(RecordText& text, const RunRecordRules& rules, Run
             record.elapsed = parse_decimal(v, 12);
         } else if ((v = match_key(line, "th="))) {
             if (parse_decimal(v, 12) != rules.threads) fail(texts::kBreakpointThreadsMismatch, rules.threads);
+        } else if ((v = match_key(line, "u="))) {
+            uint64_t number = 0;
+            if (!parse_count(v, number) || record.undecided_count == kMaxUndecided) {
+                fail(texts::kBreakpointValueMismatch, line);
+            }
+            record.undecided[record.undecided_count++] = number;
         } else if ((v = match_key(line, "seq="))) {
             if (!parse_count(v, record.seq)) fail(texts::kBreakpointValueMismatch, line);
             ++tracked_lines;

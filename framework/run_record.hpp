@@ -12,11 +12,25 @@
 
 namespace vorpane {
 
+// Numbers a record keeps undecided at most; a machine that leaves more is too unreliable to go on.
+inline constexpr uint32_t kMaxUndecided = 64;
+
+// The longest record on disk: its fixed lines (about 200 bytes with the seal), its undecided numbers
+// ("u=" and up to 20 digits), and a position (up to 20 digits) and an n (up to 10) with their line ends
+// for each worker.
+inline constexpr std::size_t run_record_bytes(uint32_t workers) {
+    return 512 + std::size_t{kMaxUndecided} * 24 + std::size_t{workers} * 36;
+}
+inline constexpr std::size_t kRunRecordBytes = run_record_bytes(kMaxWorkers);
+
 struct RunRecord {
     uint32_t threads = 0;
     uint32_t elapsed = 0;                 // "t=": milliseconds of work over all runs of the job
-    uint64_t position[kMaxThreads] = {};  // the next candidate of each thread; 0 once it has finished
-    uint32_t n[kMaxThreads] = {};         // divisor index or bound of each thread
+    uint64_t position[kMaxWorkers] = {};  // the next candidate of each thread; 0 once it has finished
+    uint32_t n[kMaxWorkers] = {};         // divisor index or bound of each thread
+    // "u=", one line each: numbers whose methods disagreed and that no examination has decided yet.
+    uint32_t undecided_count = 0;
+    uint64_t undecided[kMaxUndecided] = {};
     // Written by this version (all four lines below, consistent); a record written by hand or by an
     // earlier one has none of them. This version always seals its records: one with any of these lines
     // and no seal is a record whose seal a cut-off took away.

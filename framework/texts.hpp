@@ -16,6 +16,19 @@ inline constexpr MessagePair kThreadsNotPowerOfTwo{"iThread值'%s'不是2的幂(
                                                    "iThread '%s' not power of 2 (1,2,4,8,...)"};
 inline constexpr MessagePair kGroupTooLarge{"group*threads的积太大：%u*%u > %u",
                                             "Too large of group*threads : %u*%u > %u"};
+// "cpus=": the CPUs a run's workers are pinned to.
+inline constexpr MessagePair kInvalidCpuList{"CPU列表'%s'无效（例如cpus=0-7,16-23或cpus=all）",
+                                             "Invalid CPU list '%s' (e.g. cpus=0-7,16-23 or cpus=all)"};
+inline constexpr MessagePair kTooManyCpus{"CPU列表'%s'列出的CPU超过%u个", "CPU list '%s' lists more than %u CPUs"};
+inline constexpr MessagePair kCpuDoesNotExist{"本机没有CPU %u；本进程可以使用的CPU为%s",
+                                              "CPU %u does not exist on this machine; this process may use CPUs %s"};
+inline constexpr MessagePair kCpuNotUsable{"本进程不能使用CPU %u；本进程可以使用的CPU为%s",
+                                           "CPU %u may not be used by this process; it may use CPUs %s"};
+inline constexpr MessagePair kCpusUnknown{"系统未告知本进程可以使用哪些CPU",
+                                          "The system does not say which CPUs this process may use"};
+inline constexpr MessagePair kThreadsIgnored{"已设置cpus=，threads=被忽略：%u个工作线程，各自固定在所列的CPU上",
+                                             "threads= is ignored since cpus= is set: %u worker threads, each "
+                                             "pinned to its listed CPU"};
 inline constexpr MessagePair kInvalidInteger{"'%s'不是有效的整数", "Invalid integer of '%s'"};
 
 // Files.
@@ -27,6 +40,7 @@ inline constexpr MessagePair kErrorReadingFile{"读取文件'%s'出错", "Error 
 
 // Threads.
 inline constexpr MessagePair kFailStartingThread{"启动工作线程失败", "Fail starting worker thread"};
+inline constexpr MessagePair kFailPinningThread{"无法把线程%u固定到CPU %u", "Fail pinning thread %u to CPU %u"};
 
 // Break-point files.
 inline constexpr MessagePair kBreakpointNameMismatch{"上次断点：写入文件与当前文件名'%s'不匹配",
@@ -70,26 +84,65 @@ inline constexpr MessagePair kSelfTestFailed{"%s除法内核自检失败", "Self
 // A disagreement, by what trial division said; the verdict words stand in the texts themselves, since
 // the two languages take different words for the same place.
 inline constexpr MessagePair kComputationErrorDivisionSaysPrime{
-    "计算错误：%" PRIu64 "（线程%u）：试除结果为质数，校验结果为合数",
-    "Computation error at %" PRIu64 " (thread %u): trial division says prime, the check says composite"};
+    "计算错误：%" PRIu64 "（%s）：试除结果为质数，校验结果为合数",
+    "Computation error at %" PRIu64 " (%s): trial division says prime, the check says composite"};
 inline constexpr MessagePair kComputationErrorDivisionSaysComposite{
-    "计算错误：%" PRIu64 "（线程%u）：试除结果为合数，校验结果为质数",
-    "Computation error at %" PRIu64 " (thread %u): trial division says composite, the check says prime"};
+    "计算错误：%" PRIu64 "（%s）：试除结果为合数，校验结果为质数",
+    "Computation error at %" PRIu64 " (%s): trial division says composite, the check says prime"};
 inline constexpr MessagePair kComputationErrorWrongDivisor{
-    "计算错误：%" PRIu64 "（线程%u）：试除给出的因子%u不能整除它",
-    "Computation error at %" PRIu64 " (thread %u): trial division named the divisor %u, which does not divide it"};
+    "计算错误：%" PRIu64 "（%s）：试除给出的因子%u不能整除它",
+    "Computation error at %" PRIu64 " (%s): trial division named the divisor %u, which does not divide it"};
 inline constexpr MessagePair kComputationErrorOutOfBounds{
-    "计算错误：%" PRIu64 "（线程%u）：除法内核的结果超出范围",
-    "Computation error at %" PRIu64 " (thread %u): a division kernel answered outside its bounds"};
+    "计算错误：%" PRIu64 "（%s）：除法内核的结果超出范围",
+    "Computation error at %" PRIu64 " (%s): a division kernel answered outside its bounds"};
+// A number whose methods disagreed, and disagree again when it is examined anew: neither listed nor
+// forgotten, it stays in the break point until a later start decides it.
+inline constexpr MessagePair kUndecided{"无法判定%" PRIu64 "（%s）：重新计算后各方法仍不一致，它保留在断点中，下次启动时重新检查",
+                                        "Undecided %" PRIu64 " (%s): examined again, its methods still disagree; it "
+                                        "is kept in the break point and examined again at the next start"};
+inline constexpr MessagePair kTooManyUndecided{
+    "无法判定的数超过%u个：本机计算太不可靠，任务停止，断点保留",
+    "More than %u numbers are undecided: this machine computes too unreliably to go on; the job stops, its "
+    "break point kept"};
+inline constexpr MessagePair kUndecidedKept{
+    "%u个数无法判定：它们保留在断点文件'%s'中，下次启动时重新检查",
+    "%u numbers are undecided: they are kept in the break point file '%s', and the next start examines them again"};
 // A composite that trial division let through, whose least prime factor the table should have held:
 // the fault is in the file, not in the machine, and every run would repeat it.
 inline constexpr MessagePair kTableFileDamaged{
     "表文件'%s'已损坏：%" PRIu64 " = %" PRIu64 " × %" PRIu64 "，但该表未给出因子。请删除'%s'后重新开始以重建它。",
     "Table file '%s' is damaged: %" PRIu64 " = %" PRIu64 " × %" PRIu64
     ", but the table gave no divisor. Delete '%s' and start again to rebuild it."};
+// The end of a run that met computation errors: the CPUs they happened on, with their counts.
 inline constexpr MessagePair kRunFailedTest{
-    "完成64位质数计算，发现%u个计算错误(范围%" PRIu64 " - %" PRIu64 ")，本机未通过测试，总耗时%12.3f 秒",
+    "完成64位质数计算，发现%u个计算错误(范围%" PRIu64 " - %" PRIu64 ")，本机未通过测试：%s，总耗时%12.3f 秒",
     "Calculating 64bit primes finished with %u computation errors (range %" PRIu64 " - %" PRIu64
-    "), this machine failed the test, total time usage %12.3f seconds"};
+    "), this machine failed the test on %s, total time usage %12.3f seconds"};
+// Where a computation error happened: the thread, its CPU (pinned, or where the system had put it at
+// that moment) and the core the system names for that CPU (with its package on a machine of several).
+inline constexpr MessagePair kPlacePinned{"线程%u，CPU %u%s", "thread %u, CPU %u%s"};
+inline constexpr MessagePair kPlaceUnpinned{"线程%u，发生于CPU %u%s，线程未固定", "thread %u, seen on CPU %u%s, not pinned"};
+inline constexpr MessagePair kPlaceNoWorker{"非工作线程，发生于CPU %u%s", "no worker thread, seen on CPU %u%s"};
+inline constexpr MessagePair kPlaceCore{"，核心%d", ", core %d"};
+inline constexpr MessagePair kPlaceCoreAndPackage{"，核心%d，插槽%d", ", core %d, package %d"};
+// One CPU of the final list: "CPU 5 (core 2): 3 errors", separated by "; ".
+inline constexpr MessagePair kFailedCpu{"%sCPU %u%s：%u个错误", "%sCPU %u%s: %u error%s"};
+inline constexpr MessagePair kFailedCpuCore{"（核心%d）", " (core %d)"};
+inline constexpr MessagePair kFailedCpuCoreAndPackage{"（核心%d，插槽%d）", " (core %d, package %d)"};
+inline constexpr Bilingual kFailedCpuSeparator{"；", "; "};
+// A worker ended by a fault of the machine (a divide by zero, a bad address, an illegal instruction):
+// the break point is kept, and the fault is a result of the test like any wrong answer.
+inline constexpr MessagePair kMachineFaulted{"计算错误（%s）：机器出现故障：%s",
+                                             "Computation error (%s): the machine faulted: %s"};
+// Logged after each computation error: what the system shows of the CPU at that moment.
+inline constexpr MessagePair kCpuClockAndTemperature{"CPU %u：时钟%d MHz，插槽温度%.1f °C",
+                                                     "CPU %u: clock %d MHz, package temperature %.1f °C"};
+inline constexpr MessagePair kCpuClock{"CPU %u：时钟%d MHz（未找到温度传感器）",
+                                       "CPU %u: clock %d MHz (no temperature sensor found)"};
+inline constexpr MessagePair kCpuTemperature{"CPU %u：插槽温度%.1f °C（未找到时钟信息）",
+                                             "CPU %u: package temperature %.1f °C (no clock found)"};
+inline constexpr MessagePair kNoSensors{"未找到时钟和温度传感器：计算错误的记录不含时钟和温度",
+                                        "No clock or temperature sensors found: the records of computation errors "
+                                        "give neither"};
 
 }  // namespace vorpane::texts

@@ -3,7 +3,6 @@
 #include "framework/verdicts.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <functional>
 
 #include "framework/independent_arithmetic.hpp"
@@ -14,49 +13,67 @@
 #include "framework/run.hpp"
 #include "framework/small_primes.hpp"
 #include "framework/texts.hpp"
+#include "framework/worker_places.hpp"
 
 namespace vorpane {
 
 namespace {
-std::atomic<uint32_t> g_errors{0};
-
-// Counted, logged and printed at once; under the lock, as every output of the run.
+// Counted against the CPU of the calling worker, logged and printed at once; under the lock, as
+// every output of the run. The verdict that disagreed was computed and checked on this thread, so on
+// its CPU when the thread is pinned.
 template <typename... Args>
-void report(const MessagePair& pair, Args... args) {
+void report(const MessagePair& pair, uint64_t c, Args... args) {
     platform::EventLock guard(job_lock());
-    ++g_errors;
-    say(Route::log_and_print, pair, args...);
+    const Place place = place_of_this_thread();
+    report_computation_error(place, pair, c, place.text(), args...);
 }
 
-void report_disagreement(unsigned k, uint64_t c, bool division_says_prime) {
+void report_disagreement(unsigned, uint64_t c, bool division_says_prime) {
     report(division_says_prime ? texts::kComputationErrorDivisionSaysPrime
                                : texts::kComputationErrorDivisionSaysComposite,
-           c, k + 1);
+           c);
 }
 
 // Both implementations of the strong tests: nothing either calls composite is listed.
 bool both_tests_say_prime(uint64_t c) { return is_prime64(c) && independent::is_prime64(c); }
 
-// Trial division said prime and the test says composite: c is not listed. When a factor found
-// without the table shows c composite and the table file should have held that factor, the file is
-// damaged: every run would list c again, so this one ends here, its break point kept.
-void refuse_composite(unsigned k, uint64_t c) {
-    const uint64_t p = independent::least_prime_factor(c);
+// A composite that trial division let through, whose least prime factor p the table file should have
+// held: the file is damaged (or the table in memory), and every run would repeat it, so this one ends
+// here, its break point kept.
+void blame_table(uint64_t c, uint64_t p) {
     const DivisorSource& source = divisor_source();
-    if (p != 0 && p < c && p > kLargestSmallPrime && source.table_file != nullptr &&
-        !source.holds(static_cast<uint32_t>(p))) {
+    if (p > kLargestSmallPrime && source.table_file != nullptr && !source.holds(static_cast<uint32_t>(p))) {
         platform::EventLock guard(job_lock());
         fail(texts::kTableFileDamaged, source.table_file, c, p, c / p, source.table_file);
     }
-    report_disagreement(k, c, true);
 }
 
-// Trial division dropped c without naming a divisor (a divided group), yet the test calls it prime:
-// the reference path names the divisor, which only a plain divide can confirm.
-bool settle_dropped(unsigned k, uint64_t c, ReferenceDivisor reference) {
+// After a disagreement about c (reported by the caller): every method examines it anew. A transient
+// fault does not come back; a method that is wrong every time is outvoted only by a proof (a factor) or
+// by all the others agreeing, else c waits in the record for the next start.
+Verdict examine_again(unsigned k, uint64_t c, ReferenceDivisor reference, bool division_said_prime) {
+    const uint64_t factor = independent::least_prime_factor(c);
+    if (factor != 0 && factor < c) {
+        // Confirmed by a plain remainder inside the factor search. Trial division missed it: through a
+        // table that lacks it, or through a fault of the machine.
+        if (division_said_prime) blame_table(c, factor);
+        return Verdict::composite;
+    }
     const uint32_t divisor = reference(k, c);
+    if (properly_divides(c, divisor)) return Verdict::composite;
+    // The reference found no divisor that divides (a divisor it names that does not is no answer).
+    if (factor == c && both_tests_say_prime(c)) return Verdict::prime;
+    platform::EventLock guard(job_lock());
+    const Place place = place_of_this_thread();
+    say_bilingual(Route::log_and_print, texts::kUndecided, c, place.text());
+    keep_undecided(c);
+    return Verdict::undecided;
+}
+
+// Trial division dropped c without naming a divisor (a divided group), yet the test calls it prime.
+Verdict settle_dropped(unsigned k, uint64_t c, ReferenceDivisor reference) {
     report_disagreement(k, c, false);
-    return !properly_divides(c, divisor) && both_tests_say_prime(c);
+    return examine_again(k, c, reference, false);
 }
 
 bool contains(const uint64_t* values, uint32_t count, uint64_t value) {
@@ -69,23 +86,23 @@ DivisorSource& divisor_source() {
     return source;
 }
 
-bool settle_single(unsigned k, uint64_t c, uint32_t divisor) {
-    if (kernel::take_out_of_bounds()) report(texts::kComputationErrorOutOfBounds, c, k + 1);
+Verdict settle_candidate(unsigned k, uint64_t c, uint32_t divisor, ReferenceDivisor reference) {
+    if (kernel::take_out_of_bounds()) report(texts::kComputationErrorOutOfBounds, c);
     if (divisor != 0) {
-        if (properly_divides(c, divisor)) return false;  // proof enough
+        if (properly_divides(c, divisor)) return Verdict::composite;  // proof enough
         // The kernel named a divisor that does not divide: a computation error whatever c is.
-        report(texts::kComputationErrorWrongDivisor, c, k + 1, divisor);
-        return both_tests_say_prime(c);
+        report(texts::kComputationErrorWrongDivisor, c, divisor);
+        return examine_again(k, c, reference, false);
     }
     // Trial division and the test agree: no second computation of the test is needed.
-    if (is_prime64(c)) return true;
-    refuse_composite(k, c);
-    return false;
+    if (is_prime64(c)) return Verdict::prime;
+    report_disagreement(k, c, true);
+    return examine_again(k, c, reference, true);
 }
 
 uint32_t settle_group(unsigned k, const GroupSpace& space, uint32_t gathered, uint32_t count, uint32_t settled,
                       ReferenceDivisor reference) {
-    if (kernel::take_out_of_bounds()) report(texts::kComputationErrorOutOfBounds, space.gathered[0], k + 1);
+    if (kernel::take_out_of_bounds()) report(texts::kComputationErrorOutOfBounds, space.gathered[0]);
     // The survivors in the order of the gathered candidates (descending), so one walk pairs them.
     uint64_t* survivors = space.scratch;
     std::copy(space.slots, space.slots + count, survivors);
@@ -107,12 +124,14 @@ uint32_t settle_group(unsigned k, const GroupSpace& space, uint32_t gathered, ui
             listed = is_prime64(c);
             if (!listed) {
                 overruled = true;
-                refuse_composite(k, c);
+                report_disagreement(k, c, true);
+                listed = examine_again(k, c, reference, true) == Verdict::prime;
             }
         } else if (is_prime64(c)) {
             overruled = true;
             // Decided at gathering (and reported there) when its small divisor was overruled.
-            listed = contains(space.settled, settled, c) ? both_tests_say_prime(c) : settle_dropped(k, c, reference);
+            listed = contains(space.settled, settled, c) ? both_tests_say_prime(c)
+                                                         : settle_dropped(k, c, reference) == Verdict::prime;
         }
         space.listed[g] = listed ? 1 : 0;
     }
@@ -142,7 +161,5 @@ uint32_t settle_group(unsigned k, const GroupSpace& space, uint32_t gathered, ui
     std::copy(space.scratch, space.scratch + listed, space.slots);
     return listed;
 }
-
-uint32_t computation_errors() { return g_errors.load(); }
 
 }  // namespace vorpane

@@ -1,9 +1,11 @@
 // verdicts.hpp: every verdict of trial division is confirmed by a second method before a prime is
 // listed or a candidate dropped: a named divisor by the hardware divide, anything else by the
-// primality test. A disagreement is settled by arithmetic that shares neither the table nor the
-// division kernels (the test computed a second way, a factor found without a table), and reported; a
-// run that met one fails the test of the machine. A number the primality test calls composite is
-// never listed.
+// primality test. A disagreement is reported, and the candidate examined anew by every method: trial
+// division by the reference path, the primality test, the same test computed a second way and a factor
+// search without a table. It is composite only by a factor a plain remainder confirms, prime only when
+// every method calls it prime; otherwise it stays undecided, neither listed nor forgotten: the job's
+// record keeps it until a later examination decides it. A run that met a disagreement fails the test
+// of the machine.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +24,21 @@ struct DivisorSource {
 // Set by the driver before the workers start; read-only afterwards.
 DivisorSource& divisor_source();
 
-// Whether c is to be listed. `divisor` is the divisor trial division found (0: none, so it says
-// prime).
-bool settle_single(unsigned k, uint64_t c, uint32_t divisor);
+// What the methods decided of a candidate.
+enum class Verdict {
+    composite,  // trial division named a divisor that divides it, or a disagreement ended in a proven factor
+    prime,      // every method calls it prime
+    undecided,  // the methods disagreed, and disagree again when it is examined anew: kept in the record
+};
+
+// The verdict on c. `divisor` is the divisor trial division found (0: none, so it says prime);
+// `reference` is the calculator's reference path, which examines c anew after a disagreement.
+Verdict settle_candidate(unsigned k, uint64_t c, uint32_t divisor, ReferenceDivisor reference);
+
+// Whether c is to be listed.
+inline bool settle_single(unsigned k, uint64_t c, uint32_t divisor, ReferenceDivisor reference) {
+    return settle_candidate(k, c, divisor, reference) == Verdict::prime;
+}
 
 // Settles a divided group: space.gathered[0, gathered) as gathered, space.slots[0, count) what trial
 // division left of them (count at most gathered), `settled` of them decided prime at gathering.
@@ -32,8 +46,5 @@ bool settle_single(unsigned k, uint64_t c, uint32_t divisor);
 // in slot order, then the candidates trial division dropped wrongly).
 uint32_t settle_group(unsigned k, const GroupSpace& space, uint32_t gathered, uint32_t count, uint32_t settled,
                       ReferenceDivisor reference);
-
-// Disagreements met so far by this process.
-uint32_t computation_errors();
 
 }  // namespace vorpane

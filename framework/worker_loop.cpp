@@ -37,7 +37,7 @@ void single_mode(unsigned k, const DivisionSteps& steps) {
                 t.n_square = n_square;
             }
             const uint32_t divisor = square ? integer_sqrt(c) : steps.first_divisor(k, c, n, show_progress);
-            if (settle_single(k, c, divisor)) output_primes(k, &c, 1);
+            if (settle_single(k, c, divisor, steps.reference_divisor)) output_primes(k, &c, 1);
         }
         if (!next_candidate(c, c)) return;
     }
@@ -51,7 +51,7 @@ void group_mode(unsigned k, const DivisionSteps& steps) {
     uint64_t c = r.thread[k].position;
     if (c < r.minimal) return;
     for (;;) {
-        const Gathered gathered = gather_group(k, c, space, group);
+        const Gathered gathered = gather_group(k, c, space, group, steps.reference_divisor);
         if (gathered.count == 0) return;
         if (show_progress) print_progress(k, steps.gathered_percent(gathered.full), true);
         std::copy(space.slots, space.slots + gathered.count, space.gathered);
@@ -65,6 +65,7 @@ void group_mode(unsigned k, const DivisionSteps& steps) {
 
 void run_worker(void (*entry)(void*), const DivisionSteps& steps) {
     const unsigned k = begin_worker(entry);
+    if (k == 0) reexamine_undecided(k, steps.first_divisor, steps.reference_divisor);
     if (run().thread[k].position != 0) {
         if (settings().group > 1) {
             group_mode(k, steps);

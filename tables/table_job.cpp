@@ -14,6 +14,7 @@
 #include "framework/platform/tick.hpp"
 #include "framework/settings.hpp"
 #include "framework/texts.hpp"
+#include "framework/worker_places.hpp"
 #include "tables/table_integrity.hpp"
 #include "tables/divides32.hpp"
 #include "tables/job_hooks.hpp"
@@ -98,12 +99,11 @@ void save_record(uint32_t head_start) {
     // Like a data write, a record that cannot be written ends the job; the one last written still
     // matches the data file.
     j.breakpoint.save_bytes(bytes, length);
-    j.checkpointer.offer(&record, sizeof record, record.written);
+    j.checkpointer.offer(record, record.written);
 }
 
-std::size_t format_copy(const void* fields, uint64_t synced, char* out, std::size_t capacity) {
-    return format_job_record(*g_job.layout, *static_cast<const JobRecord*>(fields), static_cast<uint32_t>(synced), out,
-                             capacity);
+std::size_t format_copy(const JobRecord& record, uint64_t synced, char* out, std::size_t capacity) {
+    return format_job_record(*g_job.layout, record, static_cast<uint32_t>(synced), out, capacity);
 }
 
 void print_saved(unsigned display, uint32_t head_start) {
@@ -241,10 +241,12 @@ void check_piece(const Segment& segment, unsigned display, uint32_t record, Unch
     if (review.verdict != Verdict::agrees) {
         platform::EventLock hold(g_lock);
         // Nothing is written after a failure, so the break-point record still matches the data file.
-        if (review.verdict == Verdict::undecided) {
-            fail(texts::kComputationError, segment.start, review.division_count, review.check_count);
-        }
-        say(Route::log_and_print, texts::kComputationError, segment.start, review.division_count, review.check_count);
+        // Named by the CPU it happened on; the table holds the majority's entries, so the 64-bit run
+        // that follows does not count it against the machine.
+        const Place place = place_of_this_thread();
+        say_bilingual(Route::log_and_print, texts::kComputationError, segment.start, place.text(),
+                      review.division_count, review.check_count);
+        if (review.verdict == Verdict::undecided) end_process(1);
     }
     filled = unchecked.from + review.kept;
     next = review.resume;
@@ -322,6 +324,7 @@ void worker(void*) {
         display = ++j.numbered;
         write_out(display);
     }
+    place_worker(display - 1);
     bool completes = false;
     for (;;) {
         std::optional<Segment> segment;
@@ -370,7 +373,7 @@ void make_start_durable(uint32_t saved_time) {
     const std::size_t length = format_job_record(*j.layout, start, j.written, bytes, sizeof bytes);
     RecordCopies& copies = j.breakpoint.copies();
     if (!copies.write(bytes, length)) fail(vorpane::texts::kFailWritingFile, copies.name());
-    j.checkpointer.start(j.data, name, copies, format_copy, j.written, g_lock);
+    j.checkpointer.start<JobRecord>(j.data, name, copies, format_copy, j.written, g_lock);
 }
 
 // Looks at an existing data file; true when it is complete and the job has nothing to do.

@@ -39,8 +39,8 @@ inline constexpr MessagePair kIncompleteEnd{"数据准备结束时文件'%s'只�
 // A buffer whose entries the check sieve does not confirm: reported when the majority of trial
 // division, the check and the portable reference decides, and the end of the job when none agree.
 inline constexpr MessagePair kComputationError{
-    "计算错误：从%u开始的分段：试除结果为%u个数据，校验结果为%u个数据",
-    "Computation error in segment from %u: trial division gives %u entries, the check gives %u"};
+    "计算错误：从%u开始的分段（%s）：试除结果为%u个数据，校验结果为%u个数据",
+    "Computation error in segment from %u (%s): trial division gives %u entries, the check gives %u"};
 
 // Presence check of the 64-bit drivers.
 inline constexpr MessagePair kPrimesFileMissing{"找不到32位质数文件'%s'", "32bit primes file '%s' not found"};

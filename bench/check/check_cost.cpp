@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
         primes = 0;
         const auto start = std::chrono::steady_clock::now();
         if (single) {
-            for (const Candidate& c : candidates) primes += vorpane::settle_single(0, c.c, c.divisor);
+            for (const Candidate& c : candidates) primes += vorpane::settle_single(0, c.c, c.divisor, no_reference);
         } else {
             uint32_t count = 0;
             uint32_t survivors = 0;
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
             };
             for (const Candidate& c : candidates) {
                 if (c.divisor != 0 && c.divisor < 65536) {
-                    std::ignore = vorpane::settle_single(0, c.c, c.divisor);
+                    std::ignore = vorpane::settle_single(0, c.c, c.divisor, no_reference);
                     continue;
                 }
                 gathered[count++] = c.c;

@@ -74,6 +74,12 @@ T within(T answer, bool inside, T replacement) {
     t_out_of_bounds = true;
     return replacement;
 }
+
+// Arguments that no caller hands in on a sound machine: the call is not made.
+bool refused(bool sound) {
+    if (!sound) t_out_of_bounds = true;
+    return !sound;
+}
 }  // namespace
 
 size_t first_divisor(uint64_t c, const uint32_t* table, size_t from, size_t to) {
@@ -82,6 +88,7 @@ size_t first_divisor(uint64_t c, const uint32_t* table, size_t from, size_t to) 
 }
 
 uint32_t divide_group(uint64_t* slots, uint32_t count, const uint32_t* table, size_t from, size_t to) {
+    if (refused(count <= kMaxGroupCount)) return 0;
     const uint32_t left = working_variant().divide_group(slots, count, table, from, to);
     return within(left, left <= count, count);
 }
@@ -92,6 +99,7 @@ uint32_t first_odd_divisor(uint64_t c, uint32_t from, uint32_t to) {
 }
 
 uint32_t divide_group_odd(uint64_t* slots, uint32_t count, uint32_t from, uint32_t to) {
+    if (refused(count <= kMaxGroupCount)) return 0;
     const uint32_t left = working_variant().divide_group_odd(slots, count, from, to);
     return within(left, left <= count, count);
 }

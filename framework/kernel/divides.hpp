@@ -11,6 +11,9 @@
 
 namespace vorpane::kernel {
 
+// The most candidates a group call may hand in: the group buffers of all threads together.
+inline constexpr uint32_t kMaxGroupCount = 262144;
+
 // Index of the first divisor in table[from, to) that properly divides c, or `to` when none does.
 size_t first_divisor(uint64_t c, const uint32_t* table, size_t from, size_t to);
 
@@ -30,8 +33,10 @@ uint32_t first_odd_divisor(uint64_t c, uint32_t from, uint32_t to);
 uint32_t divide_group_odd(uint64_t* slots, uint32_t count, uint32_t from, uint32_t to);
 
 // Whether a call above on this thread answered outside its bounds (an index outside [from, to], a
-// count above the count handed in, a divisor outside [from, to]) since the last call of this; such an
-// answer is replaced by "no divisor" or the count handed in, so no caller reads or writes past its
+// count above the count handed in, a divisor outside [from, to]) or was handed a count above
+// kMaxGroupCount (as a flipped bit in a worker's register gives) since the last call of this; such an
+// answer is replaced by "no divisor" or the count handed in (no candidate left for a count out of
+// bounds, which the check then examines anew), so no kernel and no caller reads or writes past its
 // arrays, and the fault is a computation error of the candidate in hand.
 bool take_out_of_bounds();
 

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "framework/platform/cpus.hpp"
+
 namespace vorpane::fault {
 
 namespace {
@@ -27,6 +29,10 @@ Fault parse(const char* text) {
         f.kind = Kind::invent;
     } else if (value_after("segment:", f.value)) {
         f.kind = Kind::segment;
+    } else if (value_after("cpu:", f.value)) {
+        f.kind = Kind::cpu;
+    } else if (value_after("check:", f.value)) {
+        f.kind = Kind::check;
     }
     return f;
 }
@@ -73,12 +79,76 @@ uint32_t divide_group_odd(uint64_t* slots, uint32_t count, uint32_t from, uint32
     });
 }
 
+// cpu:<k>: whether the kernels lie about c here and now, and how. About one candidate in 1024 (by a
+// hash of c, so a lie repeats when the same core meets the same candidate) is chosen, and only on CPU
+// k; half of the chosen get their divisors missed, half get one invented.
+enum class Lie { none, miss, invent };
+thread_local bool t_worker = false;
+Lie unstable_core_lie(uint64_t c) {
+    const uint64_t hash = c * 0x9E3779B97F4A7C15ull;
+    if (!t_worker || (hash >> 54) != 0) return Lie::none;
+    if (platform::current_cpu() != injected().value) return Lie::none;
+    return (hash >> 53) & 1 ? Lie::miss : Lie::invent;
+}
+
+// The group with the chosen candidates taken out before the honest kernel runs: a missed one is put
+// back as if no divisor divided it, an invented one stays dropped as if one did.
+template <typename Divide>
+uint32_t group_unstable(uint64_t* slots, uint32_t count, Divide divide) {
+    uint64_t missed[64];
+    uint32_t missed_count = 0;
+    for (uint32_t s = 0; s < count;) {
+        const Lie lie = unstable_core_lie(slots[s]);
+        if (lie == Lie::none || (lie == Lie::miss && missed_count == 64)) {
+            ++s;
+            continue;
+        }
+        if (lie == Lie::miss) missed[missed_count++] = slots[s];
+        slots[s] = slots[--count];
+    }
+    if (count > 0) count = divide(slots, count);
+    for (uint32_t m = 0; m < missed_count; ++m) slots[count++] = missed[m];
+    return count;
+}
+
+size_t first_divisor_unstable(uint64_t c, const uint32_t* table, size_t from, size_t to) {
+    switch (unstable_core_lie(c)) {
+        case Lie::miss: return to;
+        case Lie::invent: return from < to ? from : to;
+        case Lie::none: break;
+    }
+    return g_honest->first_divisor(c, table, from, to);
+}
+
+uint32_t divide_group_unstable(uint64_t* slots, uint32_t count, const uint32_t* table, size_t from, size_t to) {
+    return group_unstable(slots, count, [&](uint64_t* s, uint32_t n) {
+        return g_honest->divide_group(s, n, table, from, to);
+    });
+}
+
+uint32_t first_odd_divisor_unstable(uint64_t c, uint32_t from, uint32_t to) {
+    switch (unstable_core_lie(c)) {
+        case Lie::miss: return 0;
+        case Lie::invent: return from <= to ? from : 0;
+        case Lie::none: break;
+    }
+    return g_honest->first_odd_divisor(c, from, to);
+}
+
+uint32_t divide_group_odd_unstable(uint64_t* slots, uint32_t count, uint32_t from, uint32_t to) {
+    return group_unstable(slots, count, [&](uint64_t* s, uint32_t n) {
+        return g_honest->divide_group_odd(s, n, from, to);
+    });
+}
+
 // kernel: no divisor is ever found, so the self-test's first composite case tells.
 size_t first_divisor_blind(uint64_t, const uint32_t*, size_t, size_t to) { return to; }
 uint32_t divide_group_blind(uint64_t*, uint32_t count, const uint32_t*, size_t, size_t) { return count; }
 uint32_t first_odd_divisor_blind(uint64_t, uint32_t, uint32_t) { return 0; }
 uint32_t divide_group_odd_blind(uint64_t*, uint32_t count, uint32_t, uint32_t) { return count; }
 }  // namespace
+
+void lie_on_this_worker() { t_worker = true; }
 
 const Fault& injected() {
     static const Fault f = parse(std::getenv("VORPANE_FAULT"));
@@ -92,6 +162,11 @@ const kernel::Kernels& lying(const kernel::Kernels& honest) {
         case Kind::invent:
             g_honest = &honest;
             wrapped = {honest.name, first_divisor, divide_group, first_odd_divisor, divide_group_odd};
+            return wrapped;
+        case Kind::cpu:
+            g_honest = &honest;
+            wrapped = {honest.name, first_divisor_unstable, divide_group_unstable, first_odd_divisor_unstable,
+                       divide_group_odd_unstable};
             return wrapped;
         case Kind::kernel:
             wrapped = {honest.name, first_divisor_blind, divide_group_blind, first_odd_divisor_blind,

@@ -17,6 +17,9 @@ enum class Kind {
     invent,   // invent:<n>: the kernels report a divisor of n that does not divide it
     kernel,   // kernel: the kernels in use answer the start-up self-test wrongly
     segment,  // segment:<i>: the table job drops the first entry of the segment starting at i
+    cpu,      // cpu:<k>: a model of one unstable core: the kernels lie about about one candidate in a
+              // thousand (a missed divisor or an invented one), only while running on logical CPU k
+    check,    // check:<n>: the strong probable-prime test gives the wrong verdict for n
 };
 
 struct Fault {
@@ -29,6 +32,14 @@ const Fault& injected();
 
 // `honest` as the fault makes it lie; `honest` itself when the fault is not about these kernels.
 const kernel::Kernels& lying(const kernel::Kernels& honest);
+
+// cpu:<k> models a core that computes wrongly under the workers' load: the calling thread is a worker,
+// whose kernel calls on CPU k may lie from now on. The start-up self-test on the main thread runs
+// honest, so a run gets as far as its workers.
+void lie_on_this_worker();
+
+// Whether the primality test is to lie about n.
+inline bool check_lies_about(uint64_t n) { return injected().kind == Kind::check && injected().value == n; }
 
 }  // namespace vorpane::fault
 

@@ -2,31 +2,37 @@
 // sensors from sysfs (/sys/devices/system/cpu, cpufreq, hwmon), pinning through sched_setaffinity.
 #include "framework/platform/cpus.hpp"
 
+#include <fcntl.h>
 #include <sched.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace vorpane::platform {
 
 namespace {
-// The first integer of a small sysfs file; false when it cannot be read.
-bool read_number(const char* path, long& value) {
-    std::FILE* file = std::fopen(path, "r");
-    if (file == nullptr) return false;
-    const bool read = std::fscanf(file, "%ld", &value) == 1;
-    std::fclose(file);
-    return read;
+// A small sysfs file's text through open and read: no stdio buffer, so the sensors can be read while
+// workers run (nothing allocated) and from a fault report.
+bool read_text(const char* path, char* out, std::size_t capacity) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const ssize_t got = read(fd, out, capacity - 1);
+    close(fd);
+    if (got <= 0) return false;
+    out[got] = '\0';
+    out[std::strcspn(out, "\n")] = '\0';
+    return true;
 }
 
-bool read_text(const char* path, char* out, std::size_t capacity) {
-    std::FILE* file = std::fopen(path, "r");
-    if (file == nullptr) return false;
-    const bool read = std::fgets(out, static_cast<int>(capacity), file) != nullptr;
-    std::fclose(file);
-    if (read) out[std::strcspn(out, "\n")] = '\0';
-    return read;
+// The first integer of a small sysfs file; false when it cannot be read.
+bool read_number(const char* path, long& value) {
+    char text[32];
+    if (!read_text(path, text, sizeof text)) return false;
+    char* end = nullptr;
+    value = std::strtol(text, &end, 10);
+    return end != text;
 }
 
 // The hwmon input that stands for the package holding `cpu`: coretemp's "Package id N" label, else

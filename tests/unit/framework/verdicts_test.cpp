@@ -13,6 +13,7 @@
 #include "framework/kernel/divides.hpp"
 #include "framework/kernel/variants.hpp"
 #include "framework/settings.hpp"
+#include "framework/worker_places.hpp"
 #include "tests/unit/framework/temp_folder.hpp"
 
 namespace vorpane {
@@ -48,6 +49,20 @@ void use_source(Source source) {
     }
 }
 
+// Whether `text` holds `report` with its "(thread 1)" standing for the place of this unpinned test
+// thread, worker 1 of no "cpus=" list: "(thread 1, seen on CPU <n>, core <m>, not pinned)".
+bool holds_report(const std::string& text, const std::string& report) {
+    const std::string marker = "(thread 1)";
+    const size_t at = report.find(marker);
+    const std::string before = report.substr(0, at) + "(thread 1, seen on CPU ";
+    const std::string after = ", not pinned)" + report.substr(at + marker.size());
+    for (size_t from = text.find(before); from != std::string::npos; from = text.find(before, from + 1)) {
+        const size_t end = text.find(after, from + before.size());
+        if (end != std::string::npos && text.find('\n', from) > end) return true;
+    }
+    return false;
+}
+
 class Verdicts : public testing::TempFolder {
 protected:
     void SetUp() override {
@@ -55,6 +70,7 @@ protected:
         settings() = Settings{};
         settings().language = 2;
         divisor_source() = {};
+        place_worker(0);  // no "cpus=": the thread stays where the system puts it
     }
     void TearDown() override {
         divisor_source() = {};
@@ -95,10 +111,10 @@ TEST_F(Verdicts, SingleCandidates) {
         std::filesystem::remove("Vorpane.log");
         use_source(c.source);
         const uint32_t errors = computation_errors();
-        EXPECT_EQ(settle_single(0, c.c, c.divisor), c.listed);
+        EXPECT_EQ(settle_single(0, c.c, c.divisor, honest_reference), c.listed);
         EXPECT_EQ(computation_errors(), errors + (c.report != nullptr ? 1 : 0));
         if (c.report != nullptr) {
-            EXPECT_NE(log().find(c.report), std::string::npos) << log();
+            EXPECT_TRUE(holds_report(log(), c.report)) << log();
         } else {
             EXPECT_FALSE(std::filesystem::exists("Vorpane.log"));
         }
@@ -111,7 +127,7 @@ constexpr const char* kDamagedTable =
 
 TEST_F(Verdicts, CompositeWhoseFactorTheTableLacksEndsTheRunNamingTheFile) {
     use_source(Source::lacks);
-    EXPECT_EXIT(settle_single(1, kTableComposite, 0), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(settle_single(1, kTableComposite, 0, honest_reference), ::testing::ExitedWithCode(1), "");
     EXPECT_NE(log().find(kDamagedTable), std::string::npos) << log();
 }
 
@@ -194,9 +210,9 @@ TEST_F(Verdicts, KernelAnswersOutsideTheirBoundsAreClampedAndReported) {
         std::filesystem::remove("Vorpane.log");
         const uint32_t errors = computation_errors();
         EXPECT_TRUE(c.call(slots, table));
-        EXPECT_TRUE(settle_single(0, kPrimeA, 0));  // the verdict itself stands
+        EXPECT_TRUE(settle_single(0, kPrimeA, 0, honest_reference));  // the verdict itself stands
         EXPECT_EQ(computation_errors(), errors + 1);
-        EXPECT_NE(log().find(report), std::string::npos) << log();
+        EXPECT_TRUE(holds_report(log(), report)) << log();
         EXPECT_FALSE(kernel::take_out_of_bounds());  // taken once
     }
     kernel::use_variant(kernel::active_variant());
