@@ -9,17 +9,21 @@ namespace vorpane::e2e {
 
 namespace fs = std::filesystem;
 
-std::string wine_path() {
+std::string find_on_path(const std::string& name) {
     const char* path = std::getenv("PATH");
     const std::string folders = path ? path : "";
     for (size_t from = 0; from <= folders.size();) {
         size_t end = folders.find(':', from);
         if (end == std::string::npos) end = folders.size();
-        const fs::path candidate = fs::path(folders.substr(from, end - from)) / "wine";
+        const fs::path candidate = fs::path(folders.substr(from, end - from)) / name;
         if (end > from && fs::exists(candidate)) return candidate.string();
         from = end + 1;
     }
     return "";
+}
+
+std::string wine_path() {
+    return find_on_path("wine");
 }
 
 std::string windows_program(const std::string& name) {

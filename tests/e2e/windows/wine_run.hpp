@@ -11,7 +11,10 @@
 
 namespace vorpane::e2e {
 
-// Wine as found on PATH (programs are run by path), or empty.
+// Program `name` as found on PATH (programs are run by path), or empty.
+std::string find_on_path(const std::string& name);
+
+// Wine as found on PATH, or empty.
 std::string wine_path();
 
 // The Windows build's program `name` ("calvorl" gives .../calvorl.exe).
