@@ -3,3 +3,6 @@
 foreach(test IN LISTS computation_checks table_checks)
   set_tests_properties("${test}" PROPERTIES FIXTURES_REQUIRED "fault_tree;table_files" LABELS "fault_tree;table_files")
 endforeach()
+foreach(test IN LISTS pinned_runs)
+  set_tests_properties("${test}" PROPERTIES FIXTURES_REQUIRED fault_tree LABELS fault_tree)
+endforeach()

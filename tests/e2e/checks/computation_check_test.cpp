@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <tuple>
 
@@ -44,14 +45,17 @@ protected:
     std::string log() const { return read_file(dir / "Vorpane.log"); }
 
     // The run met exactly one lie, about `at`, reported in both languages by these texts (what follows
-    // "thread 1):" and "线程1）："), and still listed exactly the primes of the interval.
+    // the place of thread 1, which runs unpinned: "(thread 1, seen on CPU 0, core 0, not pinned): "),
+    // and still listed exactly the primes of the interval.
     void expect_caught(const RunResult& result, uint64_t at, const std::string& what, const std::string& chinese_what) {
         EXPECT_EQ(result.status, 1) << result.output;
-        const std::string english = "Computation error at " + std::to_string(at) + " (thread 1): " + what;
-        const std::string chinese = "计算错误：" + std::to_string(at) + "（线程1）：" + chinese_what;
+        const std::regex english("Computation error at " + std::to_string(at) +
+                                 " \\(thread 1, seen on CPU \\d+(, core \\d+)?, not pinned\\): " + what);
+        const std::regex chinese("计算错误：" + std::to_string(at) + "（线程1，发生于CPU \\d+(，核心\\d+)?，线程未固定）：" +
+                                 chinese_what);
         for (const std::string& text : {result.output, log()}) {
-            EXPECT_NE(text.find(english), std::string::npos) << text;
-            EXPECT_NE(text.find(chinese), std::string::npos) << text;
+            EXPECT_TRUE(std::regex_search(text, english)) << text;
+            EXPECT_TRUE(std::regex_search(text, chinese)) << text;
             EXPECT_NE(text.find("Calculating 64bit primes finished with 1 computation errors (range 4295229400 - "
                                 "4295229500), this machine failed the test"),
                       std::string::npos)

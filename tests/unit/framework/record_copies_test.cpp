@@ -39,6 +39,39 @@ protected:
     }
 };
 
+// A run of many workers writes records longer than a page: each slot then takes as many whole pages as
+// the longest record needs, and the other slot starts after them; a run whose records fit a page keeps
+// the one-page slots that files of earlier runs were written with.
+TEST_F(Copies, LongRecordsTakeSlotsOfWholePages) {
+    struct Case {
+        std::size_t longest;  // what the job's records may take
+        std::size_t stride;   // where the second slot starts
+    };
+    for (const Case c : {Case{300, kSlot}, Case{kSlot, kSlot}, Case{kSlot + 1, 2 * kSlot}, Case{37000, 10 * kSlot}}) {
+        SCOPED_TRACE(c.longest);
+        std::filesystem::remove("job.ch_");
+        const std::string first = record("first", c.longest - 30), second = record("second", c.longest - 40);
+        RecordCopies copies;
+        copies.name_after("job.chk");
+        copies.fit_records_of(c.longest);
+        write_to(copies, first);
+        write_to(copies, second);
+        const std::string on_disk = read("job.ch_");
+        ASSERT_EQ(on_disk.size(), c.stride + second.size());
+        EXPECT_EQ(on_disk.substr(c.stride), second);
+        // A record longer than the slots is refused, not written over the other slot.
+        const std::string too_long = record("too long", c.stride + 100);
+        EXPECT_FALSE(copies.write(too_long.data(), too_long.size()));
+
+        RecordCopies reader;
+        reader.name_after("job.chk");
+        reader.fit_records_of(c.longest);
+        reader.load();
+        EXPECT_EQ(sealed_record(reader.slot(0)), first);
+        EXPECT_EQ(sealed_record(reader.slot(1)), second);
+    }
+}
+
 TEST_F(Copies, NamedAfterTheBreakPointFile) {
     RecordCopies copies;
     copies.name_after("calvorl.chk");

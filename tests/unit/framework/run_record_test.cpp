@@ -49,6 +49,11 @@ RunRecord written(uint32_t threads) {
         r.position[k] = 18446744073709551557ull - 2u * k;
         r.n[k] = 4294967291u - 20u * k;
     }
+    // Two of the record sizes keep undecided numbers, one the most a record may keep.
+    if (threads == 2 || threads == 96) {
+        r.undecided_count = threads == 2 ? 2 : kMaxUndecided;
+        for (uint32_t u = 0; u < r.undecided_count; ++u) r.undecided[u] = 18446744073709551557ull - 1000u * u;
+    }
     r.seq = 12345678901ull;
     r.from = 7654321ull;
     r.end = 9876543ull;
@@ -57,10 +62,12 @@ RunRecord written(uint32_t threads) {
 constexpr uint64_t kSynced = 8765432ull;
 
 std::string format(const RunRecord& record) {
-    char bytes[4096];
-    const std::size_t length = format_run_record(record, kSynced, bytes, sizeof bytes);
+    std::string bytes(kRunRecordBytes, '\0');
+    const std::size_t length = format_run_record(record, kSynced, bytes.data(), bytes.size());
     EXPECT_GT(length, 0u);
-    return std::string(bytes, length);
+    EXPECT_LE(length, run_record_bytes(record.threads));
+    bytes.resize(length);
+    return bytes;
 }
 
 // The record without its seal line, as the break-point file hands it to the reader.
@@ -116,6 +123,9 @@ protected:
             EXPECT_TRUE(got.n[k] == want.n[k] || got.n[k] == kInitialN) << "n[" << k << "] " << got.n[k];
         }
         EXPECT_TRUE(all_written || all_initial) << "position[0] " << got.position[0];
+        // The undecided numbers as written, or the first of them where the text ends before the rest.
+        EXPECT_LE(got.undecided_count, want.undecided_count);
+        for (uint32_t u = 0; u < got.undecided_count; ++u) EXPECT_EQ(got.undecided[u], want.undecided[u]);
         EXPECT_TRUE(got.seq == want.seq || got.seq == 0) << "seq " << got.seq;
         EXPECT_TRUE(got.from == want.from || got.from == 0) << "from " << got.from;
         EXPECT_TRUE(got.end == want.end || got.end == 0) << "end " << got.end;
@@ -129,8 +139,9 @@ protected:
     }
 };
 
+// Up to 4 workers by "threads=", up to kMaxWorkers by "cpus=": a page or several.
 TEST_F(RunRecordTest, FormattedRecordReadsBackWithTheSameFields) {
-    for (const uint32_t threads : {1u, 2u, 4u}) {
+    for (const uint32_t threads : {1u, 2u, 4u, 96u, kMaxWorkers}) {
         SCOPED_TRACE(::testing::Message() << threads << " threads");
         const RunRecord want = written(threads);
         const std::string bytes = unsealed(want);
@@ -149,6 +160,8 @@ TEST_F(RunRecordTest, FormattedRecordReadsBackWithTheSameFields) {
             EXPECT_EQ(back.record.position[k], want.position[k]) << "thread " << k;
             EXPECT_EQ(back.record.n[k], want.n[k]) << "thread " << k;
         }
+        ASSERT_EQ(back.record.undecided_count, want.undecided_count);
+        for (uint32_t u = 0; u < want.undecided_count; ++u) EXPECT_EQ(back.record.undecided[u], want.undecided[u]);
         EXPECT_EQ(back.record.seq, want.seq);
         EXPECT_EQ(back.record.from, want.from);
         EXPECT_EQ(back.record.end, want.end);
@@ -156,6 +169,19 @@ TEST_F(RunRecordTest, FormattedRecordReadsBackWithTheSameFields) {
         EXPECT_TRUE(back.record.has_tracking_line);
         EXPECT_TRUE(back.record.tracked);
     }
+}
+
+// A record keeps at most kMaxUndecided numbers, each a plain decimal: anything else is no record of
+// this job's, and ends the start like any value out of range.
+TEST_F(RunRecordTest, UndecidedNumbersBeyondTheLimitOrNotDecimalAreRefused) {
+    const std::string plain = "file=calvor.txt\r\nth=1\r\nt=500\r\ni=\r\n1000001\r\nn=\r\n1001\r\n";
+    std::string full = plain;
+    for (uint32_t u = 0; u < kMaxUndecided; ++u) full += "u=" + std::to_string(1000000007ull + 2 * u) + "\r\n";
+    EXPECT_FALSE(read_record(full, 1).refused);
+    EXPECT_EQ(read_record(full, 1).record.undecided_count, kMaxUndecided);
+    EXPECT_TRUE(read_record(full + "u=3\r\n", 1).refused);
+    EXPECT_TRUE(read_record(plain + "u=0x11\r\n", 1).refused);
+    EXPECT_TRUE(read_record(plain + "u=\r\n", 1).refused);
 }
 
 TEST_F(RunRecordTest, RecordTrackedOnlyWithAllFourConsistentLines) {

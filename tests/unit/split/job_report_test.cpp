@@ -36,8 +36,8 @@ TEST(FinalMessage, ReadsBothLanguagesOfBothEndings) {
     const Case cases[] = {
         {format(texts::kRunFinished.english, kLow, kHigh, "calvor.txt", 12.5), 0, 12.5},
         {format(texts::kRunFinished.chinese, kLow, kHigh, "calvor.txt", 3.25), 0, 3.25},
-        {format(texts::kRunFailedTest.english, 3u, kLow, kHigh, 7.0), 3, 7.0},
-        {format(texts::kRunFailedTest.chinese, 12u, kLow, kHigh, 1234.5), 12, 1234.5},
+        {format(texts::kRunFailedTest.english, 3u, kLow, kHigh, "CPU 5 (core 2): 3 errors", 7.0), 3, 7.0},
+        {format(texts::kRunFailedTest.chinese, 12u, kLow, kHigh, "CPU 5（核心2）：12个错误", 1234.5), 12, 1234.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -50,7 +50,7 @@ TEST(FinalMessage, ReadsBothLanguagesOfBothEndings) {
 
 TEST(FinalMessage, OtherRecordsAreNotFinal) {
     for (const std::string& text : {format(texts::kLastBreakPoint.english, "calvor.txt", kHigh, 1.0),
-                                    format(texts::kComputationErrorDivisionSaysPrime.english, kHigh, 1u),
+                                    format(texts::kComputationErrorDivisionSaysPrime.english, kHigh, "thread 1, CPU 1, core 1"),
                                     std::string("Calculating 64bit primes OK (range")}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(parse_final_message(text).has_value());
