@@ -29,7 +29,9 @@ std::string usable_list() {
         }
         int last = cpu;
         while (last + 1 < CPU_SETSIZE && CPU_ISSET(last + 1, &set)) ++last;
-        text += (text.empty() ? "" : ",") + std::to_string(cpu) + (last > cpu ? "-" + std::to_string(last) : "");
+        if (!text.empty()) text.push_back(',');
+        text.append(std::to_string(cpu));
+        if (last > cpu) text.append("-").append(std::to_string(last));
         cpu = last + 1;
     }
     return text;
