@@ -4,25 +4,20 @@
 #include "cores/cores_command.hpp"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "cores/core_groups.hpp"
-#include "cores/cycle_state.hpp"
+#include "cores/cycle.hpp"
 #include "cores/options.hpp"
-#include "cores/summary.hpp"
 #include "cores/texts.hpp"
 #include "cores/turn_config.hpp"
-#include "cores/cycle.hpp"
 #include "framework/banner.hpp"
 #include "framework/config.hpp"
 #include "framework/messages.hpp"
 #include "framework/platform/cpus.hpp"
-#include "framework/platform/file.hpp"
 #include "framework/settings.hpp"
 #include "framework/texts.hpp"
 #include "split/calculators.hpp"
@@ -40,8 +35,7 @@ ParsedCommandLine read_command_line(int argc, char** argv) {
     std::vector<std::string_view> arguments(argv + 1, argv + argc);
     ParsedCommandLine parsed = parse_command_line(arguments);
     switch (parsed.request) {
-        case Request::help:
-            split::end_with_usage(texts::kUsage, 0);
+        case Request::help: split::end_with_usage(texts::kUsage, 0);
         case Request::version:
             settings().show = 1;
             print_banner();
@@ -54,8 +48,7 @@ ParsedCommandLine read_command_line(int argc, char** argv) {
                 say(Route::print, texts::kBadValue, parsed.bad_argument.c_str(), parsed.bad_option.c_str());
             }
             split::end_with_usage(texts::kUsage, 1);
-        case Request::run:
-            break;
+        case Request::run: break;
     }
     return parsed;
 }
@@ -111,13 +104,11 @@ CycleState load_state(const std::string& plan, const std::vector<uint32_t>& test
                       uint32_t rounds) {
     CycleState state;
     switch (read_state(kStateFile, state)) {
-        case StateFile::missing:
-            return fresh_state(plan, tested);
+        case StateFile::missing: return fresh_state(plan, tested);
         case StateFile::damaged:
             say(Route::log_and_print, texts::kStateDamaged, kStateFile);
             return fresh_state(plan, tested);
-        case StateFile::read:
-            break;
+        case StateFile::read: break;
     }
     if (state.plan != plan || state.tallies.size() != tested.size() || state.turn > turns || state.round > rounds) {
         say(Route::log_and_print, texts::kOtherPlan, kStateFile);

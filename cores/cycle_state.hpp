@@ -26,10 +26,10 @@ struct CpuTally {
 struct CycleState {
     // The options and CPUs the cycle was planned with; a state of another plan is not resumed.
     std::string plan;
-    uint32_t round = 0;           // from 0
-    uint32_t turn = 0;            // from 0, within the round
+    uint32_t round = 0;  // from 0
+    uint32_t turn = 0;   // from 0, within the round
     uint64_t turn_milliseconds = 0;
-    bool complete = false;        // every round done: the next start begins a new cycle
+    bool complete = false;          // every round done: the next start begins a new cycle
     std::vector<CpuTally> tallies;  // every CPU of the plan, in the plan's order
 
     bool operator==(const CycleState&) const = default;

@@ -15,10 +15,10 @@ enum class Language { english, chinese };
 
 struct ErrorPlace {
     Language language;
-    uint32_t thread;    // as printed, from 1
+    uint32_t thread;  // as printed, from 1
     uint32_t cpu;
     uint32_t core;
-    int32_t package;    // -1 where the message names none (a machine with one package)
+    int32_t package;  // -1 where the message names none (a machine with one package)
 
     bool operator==(const ErrorPlace&) const = default;
 };

@@ -13,8 +13,7 @@ namespace {
 std::optional<uint32_t> whole_number(std::string_view text, uint32_t limit) {
     uint32_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value > limit)
-        return std::nullopt;
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value > limit) return std::nullopt;
     return value;
 }
 
@@ -26,8 +25,9 @@ struct OptionSpec {
 };
 
 constexpr OptionSpec kOptions[] = {
-    {"-f", Kind::text},          {"--program", Kind::text}, {"--cpus", Kind::text},
-    {"--seconds-per-core", Kind::number}, {"--rounds", Kind::number}, {"--smt", Kind::flag},
+    {"-f", Kind::text},           {"--program", Kind::text},
+    {"--cpus", Kind::text},       {"--seconds-per-core", Kind::number},
+    {"--rounds", Kind::number},   {"--smt", Kind::flag},
     {"--keep-going", Kind::flag}, {"--all-at-once", Kind::flag},
 };
 
@@ -59,8 +59,8 @@ ParsedCommandLine parse_command_line(const std::vector<std::string_view>& argume
             value = name.substr(equals + 1);
             name = name.substr(0, equals);
         }
-        const auto spec = std::find_if(std::begin(kOptions), std::end(kOptions),
-                                       [&](const OptionSpec& s) { return s.name == name; });
+        const auto spec =
+            std::find_if(std::begin(kOptions), std::end(kOptions), [&](const OptionSpec& s) { return s.name == name; });
         if (spec == std::end(kOptions) || std::find(seen.begin(), seen.end(), name) != seen.end())
             return refused(arguments[i]);
         seen.push_back(name);
@@ -94,8 +94,8 @@ std::optional<std::vector<uint32_t>> parse_cpu_list(std::string_view text, const
         const std::string_view item = text.substr(0, comma);
         const std::size_t dash = item.find('-');
         const auto first = whole_number(item.substr(0, dash), platform::kMaxCpus - 1);
-        const auto last = dash == std::string_view::npos ? first
-                                                          : whole_number(item.substr(dash + 1), platform::kMaxCpus - 1);
+        const auto last =
+            dash == std::string_view::npos ? first : whole_number(item.substr(dash + 1), platform::kMaxCpus - 1);
         if (!first || !last || *last < *first) return std::nullopt;
         for (uint32_t cpu = *first; cpu <= *last; ++cpu) cpus.push_back(cpu);
         if (comma == std::string_view::npos) break;

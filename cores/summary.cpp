@@ -16,7 +16,9 @@ std::string seconds_text(uint64_t milliseconds) {
     return text;
 }
 
-std::string place_text(int32_t value) { return value < 0 ? std::string("-") : std::to_string(value); }
+std::string place_text(int32_t value) {
+    return value < 0 ? std::string("-") : std::to_string(value);
+}
 }  // namespace
 
 Verdict verdict_of(const SummaryRow& row) {

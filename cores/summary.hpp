@@ -16,7 +16,7 @@ enum class Verdict { pass, fail, untested };
 
 struct SummaryRow {
     uint32_t cpu = 0;
-    int32_t core = -1;     // -1 where the system names none
+    int32_t core = -1;  // -1 where the system names none
     int32_t package = -1;
     uint64_t milliseconds = 0;
     uint32_t runs = 0;
@@ -29,8 +29,8 @@ const char* verdict_text(Verdict verdict);
 
 // How far the cycle is, for the text file's head.
 struct SummaryHead {
-    std::string program;        // "calvor"
-    std::string config;         // the configuration file, or the program's own interval
+    std::string program;  // "calvor"
+    std::string config;   // the configuration file, or the program's own interval
     uint32_t seconds_per_core = 0;
     uint32_t rounds = 0;
     uint32_t rounds_done = 0;
@@ -44,6 +44,7 @@ std::string summary_text(const SummaryHead& head, const std::vector<SummaryRow>&
 std::string failed_list(const std::vector<SummaryRow>& rows);
 
 // Writes both files in `folder`; false when either could not be written.
-[[nodiscard]] bool write_summary(const std::string& folder, const SummaryHead& head, const std::vector<SummaryRow>& rows);
+[[nodiscard]] bool write_summary(const std::string& folder, const SummaryHead& head,
+                                 const std::vector<SummaryRow>& rows);
 
 }  // namespace vorpane::cores

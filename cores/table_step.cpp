@@ -8,7 +8,6 @@
 
 #include "cores/cores_system.hpp"
 #include "cores/cycle.hpp"
-#include "cores/error_lines.hpp"
 #include "cores/texts.hpp"
 #include "cores/turn_config.hpp"
 #include "framework/messages.hpp"
@@ -25,7 +24,9 @@ namespace {
 constexpr const char* kTableConfig = "cores-table.ini";
 
 // "prime32.dat" -> "prime32.chk": the table job's break point.
-std::string table_breakpoint(const std::string& table) { return table.substr(0, table.rfind('.')) + ".chk"; }
+std::string table_breakpoint(const std::string& table) {
+    return table.substr(0, table.rfind('.')) + ".chk";
+}
 
 void move_into_working(const fs::path& from, const fs::path& working, const std::string& name) {
     std::error_code error;
@@ -57,8 +58,8 @@ void build_table(const Cycle& cycle) {
     // The table job's own progress is the one to watch here, so its output goes to the console as it is.
     for (std::string output; run.read(output, 1000); output.clear()) print_text(output.c_str());
     const ProcessEnd end = run.wait();
-    if (end.by_signal) fail(texts::kCalculatorEnded, cycle.calculator->name, folder.string().c_str(), end.code);
-    if (end.code != 0) fail(texts::kCalculatorStopped, cycle.calculator->name, folder.string().c_str(), end.code);
+    // Its threads are not pinned, so whatever went wrong, it says nothing of a core.
+    if (end.by_signal || end.code != 0) fail(texts::kTableFailed, folder.string().c_str(), end.code);
     std::ignore = platform::remove_file(config.c_str());  // a stale one is rewritten next time
     if (unfinished) return;
     // The digest first: a cut-off between the two leaves the table still to move, and the next start

@@ -23,7 +23,8 @@ inline constexpr MessagePair kUsage{
     "  --all-at-once -- 所有核心同时测试，仍按核心给出结果\n"
     "结果写入当前文件夹的cores.txt和cores.csv；中断后再次运行将从中断处继续。\n"
     "例：\n  vorpane-cores --seconds-per-core 300 --rounds 3\n",
-    "\nCommand usage:\n  vorpane-cores [-f config_file] [--program calculator] [--cpus list] [--seconds-per-core seconds]\n"
+    "\nCommand usage:\n  vorpane-cores [-f config_file] [--program calculator] [--cpus list] [--seconds-per-core "
+    "seconds]\n"
     "                [--rounds rounds] [--smt] [--keep-going] [--all-at-once]\n"
     "Description:\n"
     "  Runs a calculator on one core at a time (on that core's CPUs only) and names the cores that fail.\n"
@@ -48,6 +49,9 @@ inline constexpr MessagePair kNoCpus{"系统未给出本进程可用的CPU", "Th
 inline constexpr MessagePair kBuildingTable{
     "先建立表文件'%s'(不计入任何核心的测试时间)，在文件夹'%s'中",
     "Building the table file '%s' first (not counted against any core), in folder '%s'"};
+inline constexpr MessagePair kTableFailed{"在文件夹'%s'中建立表文件失败(状态%d)：原因见计算程序的信息",
+                                          "Building the table file in folder '%s' failed (status %d): the "
+                                          "calculator's messages say why"};
 inline constexpr MessagePair kTableMoveFailed{"无法把表文件'%s'移入工作文件夹",
                                               "Cannot move the table file '%s' into the working folder"};
 inline constexpr MessagePair kStartFailed{"无法启动计算程序'%s'", "Fail starting the calculator '%s'"};
@@ -60,11 +64,9 @@ inline constexpr MessagePair kCalculatorEnded{
     "The calculator %s in folder '%s' was ended by signal or exception %d without a computation error: no "
     "verdict on any core, the test stops"};
 inline constexpr MessagePair kResuming{"从中断处继续：第%u轮(共%u轮)，第%u个测试(共%u个)，已测%" PRIu64 "秒",
-                                       "Resuming the cycle: round %u of %u, turn %u of %u, %" PRIu64
-                                       " seconds done"};
-inline constexpr MessagePair kOtherPlan{
-    "状态文件'%s'属于另一组选项或CPU：重新开始测试",
-    "The state file '%s' belongs to other options or CPUs: the cycle starts anew"};
+                                       "Resuming the cycle: round %u of %u, turn %u of %u, %" PRIu64 " seconds done"};
+inline constexpr MessagePair kOtherPlan{"状态文件'%s'属于另一组选项或CPU：重新开始测试",
+                                        "The state file '%s' belongs to other options or CPUs: the cycle starts anew"};
 inline constexpr MessagePair kStateDamaged{"状态文件'%s'已损坏：重新开始测试",
                                            "The state file '%s' is damaged: the cycle starts anew"};
 inline constexpr MessagePair kTurnBegins{"第%u轮(共%u轮)：测试核心%s(CPU %s)%u秒，计算程序%s，文件夹'%s'",

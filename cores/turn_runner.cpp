@@ -91,7 +91,10 @@ void save(const Cycle& c) {
 void summarize(const Cycle& c) {
     const SummaryHead head{c.options.program,
                            c.options.config.empty() ? std::string("vorpane-cores' own interval") : c.options.config,
-                           c.options.seconds_per_core, c.options.rounds, c.state.round, c.state.complete};
+                           c.options.seconds_per_core,
+                           c.options.rounds,
+                           c.state.round,
+                           c.state.complete};
     if (!write_summary(c.working.string(), head, rows_of(c))) fail(vorpane::texts::kFailWritingFile, kSummaryText);
 }
 
@@ -174,12 +177,14 @@ void run_once(Cycle& c, const Turn& turn, const std::vector<uint32_t>& cpus, con
         }
         if (!errors.empty()) {
             print_text(("\n" + errors).c_str());
-            for (std::size_t i = 0; i < cpus.size(); ++i) tally_of(c, cpus[i])->errors = before[i] + counter.errors_on(cpus[i]);
+            for (std::size_t i = 0; i < cpus.size(); ++i)
+                tally_of(c, cpus[i])->errors = before[i] + counter.errors_on(cpus[i]);
             // An error is a result: on the disk before anything else happens.
             save(c);
             last_save = now;
         }
-        const bool failed = std::any_of(cpus.begin(), cpus.end(), [&](uint32_t cpu) { return counter.errors_on(cpu) > 0; });
+        const bool failed =
+            std::any_of(cpus.begin(), cpus.end(), [&](uint32_t cpu) { return counter.errors_on(cpu) > 0; });
         if (!stopped && ((failed && !c.options.keep_going) || s.turn_milliseconds >= length)) {
             run.stop();
             stopped = true;
@@ -239,7 +244,8 @@ int run_cycle(Cycle& c) {
             if (cpus.empty()) {
                 say(Route::log_and_print, texts::kCoreSkipped, s.round + 1, names.c_str(), cpu_text.c_str());
             } else {
-                const std::string folder = (fs::path(kTurnsFolder) / turn_folder_name(cpus, c.options.all_at_once)).string();
+                const std::string folder =
+                    (fs::path(kTurnsFolder) / turn_folder_name(cpus, c.options.all_at_once)).string();
                 say(Route::log_and_print, texts::kTurnBegins, s.round + 1, rounds, names.c_str(), cpu_text.c_str(),
                     c.options.seconds_per_core, c.calculator->name, folder.c_str());
                 const TurnTotals totals = run_turn(c, turn);

@@ -13,8 +13,12 @@ namespace vorpane::cores {
 namespace fs = std::filesystem;
 
 namespace {
-HANDLE handle_of(intptr_t value) { return reinterpret_cast<HANDLE>(value); }
-intptr_t value_of(HANDLE handle) { return reinterpret_cast<intptr_t>(handle); }
+HANDLE handle_of(intptr_t value) {
+    return reinterpret_cast<HANDLE>(value);
+}
+intptr_t value_of(HANDLE handle) {
+    return reinterpret_cast<intptr_t>(handle);
+}
 
 // A command-line argument as CommandLineToArgvW and the C run-time read it back.
 std::wstring quoted(const std::wstring& argument) {

@@ -76,8 +76,17 @@ protected:
     }
 
     std::vector<std::string> command(const std::string& fault) const {
-        return {"/usr/bin/env", "VORPANE_FAULT=" + fault, (bin / "vorpane-cores").string(), "-f", "c.ini",
-                "--program", "calvorl", "--cpus", "0,1", "--seconds-per-core", kSecondsPerCore};
+        return {"/usr/bin/env",
+                "VORPANE_FAULT=" + fault,
+                (bin / "vorpane-cores").string(),
+                "-f",
+                "c.ini",
+                "--program",
+                "calvorl",
+                "--cpus",
+                "0,1",
+                "--seconds-per-core",
+                kSecondsPerCore};
     }
 
     // Lines of the calculator's own log in a turn's folder that report a computation error.

@@ -11,8 +11,7 @@ namespace {
 // 2 packages x 2 cores x 2 threads: CPUs 0-3 the first threads, 4-7 their siblings; core ids as
 // Intel numbers them (not consecutive), repeated in each package.
 const std::vector<CpuAt> kTwoPackages{
-    {0, {0, 0}}, {1, {4, 0}}, {2, {0, 1}}, {3, {4, 1}},
-    {4, {0, 0}}, {5, {4, 0}}, {6, {0, 1}}, {7, {4, 1}},
+    {0, {0, 0}}, {1, {4, 0}}, {2, {0, 1}}, {3, {4, 1}}, {4, {0, 0}}, {5, {4, 0}}, {6, {0, 1}}, {7, {4, 1}},
 };
 
 TEST(CoreGroups, SiblingsShareTheirCoreAndPackage) {

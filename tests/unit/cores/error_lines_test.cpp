@@ -52,7 +52,7 @@ TEST(ErrorPlace, OtherLinesNameNone) {
              "the test on CPU 5 (core 2): 3 errors; CPU 11 (core 5): 1 error, total time usage 12.000 seconds",
              "Calculating 64bit primes OK (range 1 - 100), finish writing file 'calvor.txt', total time usage 1.0 "
              "seconds",
-             "18446744073709551557 1234 1 56",  // a prime line
+             "18446744073709551557 1234 1 56",                // a prime line
              "Computation error at 99 (thread 1): no place",  // without a CPU it blames no core
              "Computation error at 99 (thread 1, CPU x, core 1): x",
              "Computation error at 99 (thread 1, CPU 1, core 1",

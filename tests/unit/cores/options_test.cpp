@@ -34,7 +34,8 @@ TEST(CommandLine, EachOptionSetsItsField) {
         {{"--seconds-per-core", "5"}, with([](Options& o) { o.seconds_per_core = 5; })},
         {{"--seconds-per-core=10000000"}, with([](Options& o) { o.seconds_per_core = 10000000; })},
         {{"--rounds", "3"}, with([](Options& o) { o.rounds = 3; })},
-        {{"--smt", "--keep-going", "--all-at-once"}, with([](Options& o) { o.smt = o.keep_going = o.all_at_once = true; })},
+        {{"--smt", "--keep-going", "--all-at-once"},
+         with([](Options& o) { o.smt = o.keep_going = o.all_at_once = true; })},
         {{"--all-at-once", "-f", "a b.ini", "--rounds=2", "--smt"}, with([](Options& o) {
              o.all_at_once = o.smt = true;
              o.config = "a b.ini";
@@ -64,11 +65,11 @@ TEST(CommandLine, RefusedNamingTheArgumentAtFault) {
     };
     const Case cases[] = {
         {{"--bogus"}, "--bogus", ""},
-        {{"-f"}, "-f", ""},                                  // no value
+        {{"-f"}, "-f", ""},  // no value
         {{"--rounds"}, "--rounds", ""},
-        {{"--smt", "--smt"}, "--smt", ""},                   // twice
+        {{"--smt", "--smt"}, "--smt", ""},  // twice
         {{"-f", "a.ini", "-f", "b.ini"}, "-f", ""},
-        {{"--smt=1"}, "--smt=1", ""},                        // a flag takes no value
+        {{"--smt=1"}, "--smt=1", ""},  // a flag takes no value
         {{"--seconds-per-core", "0"}, "0", "--seconds-per-core"},
         {{"--seconds-per-core", "10000001"}, "10000001", "--seconds-per-core"},
         {{"--seconds-per-core", "-5"}, "-5", "--seconds-per-core"},

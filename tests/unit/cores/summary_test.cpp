@@ -12,10 +12,10 @@ namespace vorpane::cores {
 namespace {
 
 const std::vector<SummaryRow> kRows{
-    {0, 0, 0, 120000, 2, 0},   // passed
-    {5, 2, 0, 61234, 1, 3},    // failed
-    {11, 5, 1, 999, 1, 1},     // failed early, on a second package
-    {6, -1, -1, 0, 0, 0},      // not reached yet, its place unknown
+    {0, 0, 0, 120000, 2, 0},  // passed
+    {5, 2, 0, 61234, 1, 3},   // failed
+    {11, 5, 1, 999, 1, 1},    // failed early, on a second package
+    {6, -1, -1, 0, 0, 0},     // not reached yet, its place unknown
 };
 
 TEST(Summary, VerdictsRestOnErrorsAndTurns) {
