@@ -57,6 +57,13 @@ std::map<unsigned, Row> read_summary(const fs::path& file) {
     return rows;
 }
 
+// Whether process `pid` (a child not yet waited for) has ended: gone, or a zombie.
+bool ended(int pid) {
+    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z';
+}
+
 class CoresRun : public WorkFolder {
 protected:
     void SetUp() override {
@@ -140,7 +147,7 @@ TEST_F(CoresRun, ACutOffCycleGoesOnWhereItStopped) {
     // Cut while CPU 1's turn runs: core 0's turn is over and the calculator runs in cpu1/.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     int calculator = -1;
-    while (calculator < 0 && std::chrono::steady_clock::now() < deadline) {
+    while (calculator < 0 && !ended(first.pid) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         calculator = process_in_folder(work / "cores" / "cpu1", [](const fs::path&) { return true; });
     }
