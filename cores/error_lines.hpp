@@ -23,10 +23,11 @@ struct ErrorPlace {
     bool operator==(const ErrorPlace&) const = default;
 };
 
-// The place of a computation error named by `line`, in either language: "Computation error ... (thread
-// T, CPU C, core K[, package P])" or "计算错误…（线程T，CPU C，核心K[，…P]）". A console line may carry
-// progress before a carriage return, a log line a leading " == "; both are passed over. Any other line
-// (the final pair of a run included) names none.
+// The place of a computation error named by `line`, in either language: the English text begins
+// "Computation error" and names "(thread T, CPU C, core K)", with ", package P" before the ")" on
+// machines with more than one package; the Chinese one the same in its words (texts.hpp). A console
+// line may carry progress before a carriage return, a log line a leading " == "; both are passed over.
+// Any other line (the final pair of a run included) names none.
 std::optional<ErrorPlace> error_place(std::string_view line);
 
 // Counts the computation errors of one calculator run per CPU, from its output in pieces of any size.
