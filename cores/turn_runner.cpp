@@ -203,15 +203,15 @@ void run_once(Cycle& c, const Turn& turn, const std::vector<uint32_t>& cpus, con
     const ProcessEnd end = run.wait();
     totals.errors += counter.total();
     save(c);
-    if (stopped) return;
-    if (counter.total() == 0 && (end.by_signal || end.code != 0)) {
+    if (!stopped && counter.total() == 0 && (end.by_signal || end.code != 0)) {
         // What the calculator said last is the reason; it goes out before the verdict-less end.
         print_text(("\n" + counter.tail() + "\n").c_str());
         if (end.by_signal) fail(texts::kCalculatorEnded, c.calculator->name, folder.string().c_str(), end.code);
         fail(texts::kCalculatorStopped, c.calculator->name, folder.string().c_str(), end.code);
     }
     // A run that completed deleted its break point: the interval starts again, with a fresh result
-    // file. A run that ended with its break point left (a fault of a worker) resumes from it.
+    // file. A run stopped, or ended by a fault of a worker, left its break point and resumes from it
+    // (a run stopped before it made one has not begun its result file either).
     std::error_code error;
     if (!fs::exists(folder / c.calculator->breakpoint_file, error)) {
         std::ignore = platform::remove_file((folder / kResultFile).string().c_str());
