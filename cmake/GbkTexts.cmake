@@ -9,7 +9,7 @@
 set(VORPANE_GBK_FILES
   framework/banner.cpp framework/config.cpp framework/log.cpp framework/texts.hpp
   largedata/profile.hpp smalldata/profile.hpp standard/profile.hpp standard/texts.hpp
-  split/texts.hpp tables/texts.hpp)
+  split/texts.hpp tables/texts.hpp cores/texts.hpp)
 
 # The source to compile for `file` (relative to the source folder): its GBK copy where there is one.
 function(vorpane_text_source out file)
@@ -42,7 +42,8 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_
 file(GLOB_RECURSE sources RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/framework/*.[ch]pp ${PROJECT_SOURCE_DIR}/standard/*.[ch]pp
   ${PROJECT_SOURCE_DIR}/largedata/*.[ch]pp ${PROJECT_SOURCE_DIR}/smalldata/*.[ch]pp
-  ${PROJECT_SOURCE_DIR}/tables/*.[ch]pp ${PROJECT_SOURCE_DIR}/split/*.[ch]pp ${PROJECT_SOURCE_DIR}/programs/*.[ch]pp)
+  ${PROJECT_SOURCE_DIR}/tables/*.[ch]pp ${PROJECT_SOURCE_DIR}/split/*.[ch]pp ${PROJECT_SOURCE_DIR}/cores/*.[ch]pp
+  ${PROJECT_SOURCE_DIR}/programs/*.[ch]pp)
 list(REMOVE_ITEM sources ${VORPANE_GBK_FILES})
 execute_process(COMMAND ${VORPANE_PERL} -ne "print \"$ARGV\\n\" if /\"[^\"]*[^\\x00-\\x7f][^\"]*\"/" ${sources}
                 WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE unlisted)

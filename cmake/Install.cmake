@@ -5,8 +5,8 @@
 include(GNUInstallDirs)
 
 set(VORPANE_CALCULATORS calvor calvor_f calvorh calvorh_f calvorl)
-# The batch-engine tools; they stand beside the calculators, which the jobs they write run.
-set(VORPANE_TOOLS vorpane-split vorpane-merge)
+# The batch-engine tools and the core-by-core test; they stand beside the calculators, which they run.
+set(VORPANE_TOOLS vorpane-split vorpane-merge vorpane-cores)
 set(VORPANE_SHARE_DIR ${CMAKE_INSTALL_DATADIR}/vorpane)
 set(VORPANE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/vorpane)
 set(VORPANE_PACKAGING ${PROJECT_SOURCE_DIR}/packaging)
@@ -33,7 +33,7 @@ endforeach()
 
 # The programs. The launcher is `Vorpane` at the root of the build tree's home and `vorpane` on PATH.
 install(TARGETS ${VORPANE_CALCULATORS} ${VORPANE_TOOLS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-set(VORPANE_MAN_PAGES calvor.1 vorpane-split.1)
+set(VORPANE_MAN_PAGES calvor.1 vorpane-split.1 vorpane-cores.1)
 if(TARGET Vorpane)
   install(PROGRAMS $<TARGET_FILE:Vorpane> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME vorpane)
   install(FILES ${VORPANE_PACKAGING}/vorpane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -53,13 +53,7 @@ std::optional<JobRecord> parse_record(std::string_view text) {
 }
 
 bool write_record(const std::filesystem::path& job, const JobRecord& record) {
-    const std::string path = (job / kJobRecord).string();
-    const std::string part = path + ".new";
-    platform::File out;
-    if (!out.open(part.c_str(), platform::OpenMode::create_write)) return false;
-    const bool written = out.write_text(record_text(record)) && out.sync_data();
-    out.close();
-    return written && platform::rename_file(part.c_str(), path.c_str()) && platform::sync_folder_of(path.c_str());
+    return platform::replace_file_durably((job / kJobRecord).string().c_str(), record_text(record));
 }
 
 }  // namespace vorpane::split

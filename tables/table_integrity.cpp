@@ -1,6 +1,5 @@
 // table_integrity.cpp: the entry check, the digest comparison, and the digest file, written so that a
-// power failure leaves either no digest file or a whole one: the text goes to "<name>.new", is synced,
-// renamed over the name, and the folder synced.
+// power failure leaves either no digest file or a whole one (platform::replace_file_durably).
 #include "tables/table_integrity.hpp"
 
 #include <algorithm>
@@ -33,12 +32,7 @@ DigestFile read_digest_file(const std::string& name, std::string& text) {
 }
 
 bool write_digest_file(const std::string& name, const std::string& line) {
-    const std::string fresh = name + ".new";
-    platform::File file;
-    if (!file.open(fresh.c_str(), platform::OpenMode::create_write)) return false;
-    const bool written = file.write_text(line + "\n") && file.sync_data();
-    file.close();
-    return written && platform::rename_file(fresh.c_str(), name.c_str()) && platform::sync_folder_of(name.c_str());
+    return platform::replace_file_durably(name.c_str(), line + "\n");
 }
 }  // namespace
 

@@ -101,4 +101,9 @@ bool file_opens(const char* path);
 // as a power failure would otherwise leave a synced file without its name.
 [[nodiscard]] bool sync_folder_of(const char* path);
 
+// Replaces the small text file at `path` with `text` (every "\n" as CR LF) so that a power failure
+// leaves the old file or the whole new one, never a mix: the text goes to "<path>.new", is synced,
+// renamed over `path`, and the folder is synced. False when a step failed (the old file then stands).
+[[nodiscard]] bool replace_file_durably(const char* path, std::string_view text);
+
 }  // namespace vorpane::platform

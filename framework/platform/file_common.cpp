@@ -3,6 +3,7 @@
 #include "framework/platform/file.hpp"
 
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace vorpane::platform {
@@ -54,6 +55,18 @@ size_t to_crlf(std::string_view text, char* out, size_t capacity) {
 bool file_opens(const char* path) {
     File probe;
     return probe.open(path, OpenMode::read);
+}
+
+bool replace_file_durably(const char* path, std::string_view text) {
+    const std::string fresh = std::string(path) + ".new";
+    File file;
+    if (!file.open(fresh.c_str(), OpenMode::create_write)) return false;
+    // The new text is on the disk before its name replaces the old file's, so the rename never
+    // names a file a power cut could leave short.
+    const bool written = file.write_text(text) && file.sync_data();
+    file.close();
+    // Then the folder: until it is synced a power cut may bring back the old file, whole.
+    return written && rename_file(fresh.c_str(), path) && sync_folder_of(path);
 }
 
 }  // namespace vorpane::platform

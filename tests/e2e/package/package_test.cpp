@@ -94,6 +94,7 @@ TEST_F(PackageFiles, EveryProgramHasAManualPageThatFormatsWithoutWarnings) {
     if (tool_missing("/usr/bin/man") || tool_missing("/usr/bin/lexgrog")) return;
     std::vector<std::string> programs(std::begin(kCalculators), std::end(kCalculators));
     programs.push_back("vorpane");
+    programs.push_back("vorpane-cores");
     for (const auto& name : programs) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(fs::is_regular_file(root / "usr/bin" / name));
@@ -119,7 +120,7 @@ TEST_F(PackageFiles, EveryPlaceNamesTheSameMaintainer) {
     const auto changelog = run_program(dir, {"/bin/gzip", "-dc", (doc / "changelog.gz").string()}, 30s);
     EXPECT_NE(changelog.output.find("\n -- " + kMaintainer + "  "), std::string::npos) << changelog.output;
     EXPECT_NE(read_file(doc / "copyright").find("\nUpstream-Contact: " + kMaintainer + "\n"), std::string::npos);
-    for (const char* page : {"calvor.1.gz", "vorpane.1.gz", "vorpane-split.1.gz"}) {
+    for (const char* page : {"calvor.1.gz", "vorpane.1.gz", "vorpane-split.1.gz", "vorpane-cores.1.gz"}) {
         const auto text =
             run_program(dir, {"/bin/gzip", "-dc", (root / "usr/share/man/man1" / page).string()}, 30s);
         EXPECT_NE(text.output.find("\n.SH AUTHORS\nVorpane developers (沃潘开发组)\n.MT team@vorpane.example.org\n"),

@@ -24,8 +24,8 @@ check() {  # description command...
 wine "$setup" /S
 wineserver -w
 for file in Vorpane.exe uninstall.exe md5/md5.txt doc/guide.md bin/calvor.exe bin/calvor_f.exe bin/calvorh.exe \
-            bin/calvorh_f.exe bin/calvorl.exe bin/vorpane-split.exe bin/vorpane-merge.exe bin/prime.ini \
-            bin/backup/prime.ini bin/test_batch.bat bin/backup/test_batch.bat; do
+            bin/calvorh_f.exe bin/calvorl.exe bin/vorpane-split.exe bin/vorpane-merge.exe bin/vorpane-cores.exe \
+            bin/prime.ini bin/backup/prime.ini bin/test_batch.bat bin/backup/test_batch.bat; do
   check "installed $file" test -f "$program/$file"
 done
 check "Start-menu shortcut" test -f "$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Vorpane.lnk"
