@@ -1,9 +1,11 @@
-// options.cpp: the command line of vorpane-cores and the CPU list reader.
+// options.cpp: the command line of vorpane-cores, and its CPU lists read and written as "cpus=" takes them.
 #include "cores/options.hpp"
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
+#include "framework/cpu_list.hpp"
 #include "framework/platform/cpus.hpp"
 
 namespace vorpane::cores {
@@ -87,37 +89,23 @@ ParsedCommandLine parse_command_line(const std::vector<std::string_view>& argume
 }
 
 std::optional<std::vector<uint32_t>> parse_cpu_list(std::string_view text, const std::vector<uint32_t>& usable) {
-    if (text == "all") return usable;
-    std::vector<uint32_t> cpus;
-    while (true) {
-        const std::size_t comma = text.find(',');
-        const std::string_view item = text.substr(0, comma);
-        const std::size_t dash = item.find('-');
-        const auto first = whole_number(item.substr(0, dash), platform::kMaxCpus - 1);
-        const auto last =
-            dash == std::string_view::npos ? first : whole_number(item.substr(dash + 1), platform::kMaxCpus - 1);
-        if (!first || !last || *last < *first) return std::nullopt;
-        for (uint32_t cpu = *first; cpu <= *last; ++cpu) cpus.push_back(cpu);
-        if (comma == std::string_view::npos) break;
-        text.remove_prefix(comma + 1);
-    }
+    // The calculators' own reader of "cpus=", so that a list reads the same to both.
+    static uint32_t listed[platform::kMaxCpus];
+    const std::string terminated(text);
+    const CpuListParse parsed = ::vorpane::parse_cpu_list(terminated.c_str(), platform::kMaxCpus - 1, listed,
+                                                          platform::kMaxCpus);
+    if (parsed.reading == CpuListReading::all) return usable;
+    if (parsed.reading != CpuListReading::listed) return std::nullopt;
+    std::vector<uint32_t> cpus(listed, listed + parsed.count);
     std::sort(cpus.begin(), cpus.end());
     cpus.erase(std::unique(cpus.begin(), cpus.end()), cpus.end());
     return cpus;
 }
 
 std::string cpu_list_text(const std::vector<uint32_t>& cpus) {
-    std::string text;
-    for (std::size_t i = 0; i < cpus.size();) {
-        std::size_t j = i;
-        while (j + 1 < cpus.size() && cpus[j + 1] == cpus[j] + 1) ++j;
-        if (!text.empty()) text += ',';
-        text += std::to_string(cpus[i]);
-        // Two in a row read as well listed as ranged; three or more make a range.
-        if (j == i + 1) text += ',' + std::to_string(cpus[j]);
-        if (j > i + 1) text += '-' + std::to_string(cpus[j]);
-        i = j + 1;
-    }
+    std::string text(cpus.size() * 12 + 8, '\0');
+    format_cpu_list(cpus.data(), static_cast<uint32_t>(cpus.size()), text.data(), text.size());
+    text.resize(std::strlen(text.c_str()));
     return text;
 }
 

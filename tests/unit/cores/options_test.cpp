@@ -107,7 +107,7 @@ TEST(CpuList, NumbersAndRangesAscendingOnce) {
         ASSERT_TRUE(cpus.has_value());
         EXPECT_EQ(*cpus, c.want);
     }
-    for (const std::string text : {"", ",", "0,", "3-1", "1024", "a", "0-", "-3", "0--3", "ALL", " 1"}) {
+    for (const std::string text : {"", ",", "0,", "3-1", "1024", "a", "0-", "-3", "0--3", "ALL", "1;2"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(parse_cpu_list(text, usable).has_value());
     }
@@ -115,9 +115,9 @@ TEST(CpuList, NumbersAndRangesAscendingOnce) {
 
 TEST(CpuList, WrittenAsTheCalculatorsReadIt) {
     EXPECT_EQ(cpu_list_text({0}), "0");
-    EXPECT_EQ(cpu_list_text({0, 1}), "0,1");
+    EXPECT_EQ(cpu_list_text({0, 1}), "0-1");
     EXPECT_EQ(cpu_list_text({0, 1, 2, 3, 8}), "0-3,8");
-    EXPECT_EQ(cpu_list_text({2, 4, 5, 6, 7, 9, 10}), "2,4-7,9,10");
+    EXPECT_EQ(cpu_list_text({2, 4, 5, 6, 7, 9, 10}), "2,4-7,9-10");
     // What it writes reads back as the same CPUs.
     const std::vector<uint32_t> cpus{1, 3, 4, 5, 100, 101, 102, 1023};
     EXPECT_EQ(parse_cpu_list(cpu_list_text(cpus), {}), cpus);
