@@ -123,7 +123,8 @@ TEST_F(PinnedRun, MoreWorkersThanCpusStayExact) {
         ASSERT_TRUE(std::regex_search(line, match, place)) << line;
         EXPECT_TRUE(match[2] == "2" || match[2] == "4") << line;
     }
-    EXPECT_NE(result.output.find("(group=16, threads=4)"), std::string::npos) << result.output;
+    // The run header, in the result file, counts the workers.
+    EXPECT_NE(read_file(dir / "calvor.txt").find("calvorl.exe (group=16, threads=4)"), std::string::npos);
     expect_exact();
 }
 

@@ -130,7 +130,8 @@ TEST_F(WindowsPinnedRun, MoreWorkersThanCpusStayExact) {
         ASSERT_TRUE(std::regex_search(line, match, place)) << line;
         EXPECT_TRUE(match[1] == "2" || match[1] == "4") << line;
     }
-    EXPECT_NE(result.output.find("(group=16, threads=4)"), std::string::npos) << result.output;
+    // The run header, in the result file, counts the workers.
+    EXPECT_NE(read_file(dir / "calvor.txt").find("calvorl.exe (group=16, threads=4)"), std::string::npos);
     expect_exact();
 }
 
