@@ -14,6 +14,13 @@ close($in);
 $text =~ s{([^\x00-\x7f])}{
     join('', map { sprintf('\\%03o', ord) } split(//, encode('GBK', $1, Encode::FB_CROAK | Encode::LEAVE_SRC)))
 }ge;
+# An unchanged copy keeps its time stamp: every configure runs this, and a rewrite would make the
+# build compile again everything that includes the copy.
+if (open(my $old, '<:raw', $copy)) {
+    my $same = do { local $/; <$old> } eq $text;
+    close($old);
+    exit 0 if $same;
+}
 open(my $out, '>:raw', "$copy.new") or die "$copy.new: $!\n";
 print $out $text;
 close($out) or die "$copy.new: $!\n";

@@ -5,7 +5,6 @@
 // faults, the result file holds exactly the primes coreutils factor finds, and a prime the check
 // disputes is kept undecided in the break point until a start without the fault lists it.
 #include <gtest/gtest.h>
-#include <sched.h>
 
 #include <filesystem>
 #include <regex>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "tests/e2e/checks/fault_tree.hpp"
+#include "tests/e2e/support/machine_cpus.hpp"
 
 namespace vorpane::e2e {
 namespace {
@@ -21,19 +21,6 @@ namespace {
 // each thread's; 9592 primes (primesieve).
 constexpr uint64_t kLow = 1000000000ull;
 constexpr uint64_t kHigh = 1000200000ull;
-
-// The core of a CPU as the system names it, read from sysfs by the test itself.
-std::string core_of(unsigned cpu) {
-    std::string text = read_file("/sys/devices/system/cpu/cpu" + std::to_string(cpu) + "/topology/core_id");
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    return text;
-}
-
-bool may_use(unsigned cpu) {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_ISSET(cpu, &set);
-}
 
 struct Errors {
     std::vector<std::string> english;  // every "Computation error" line, as printed
@@ -56,7 +43,7 @@ class PinnedRun : public WorkFolder {
 protected:
     void SetUp() override {
         WorkFolder::SetUp();
-        if (!may_use(0) || !may_use(1)) GTEST_SKIP() << "needs CPUs 0 and 1";
+        if (!may_use_cpu(0) || !may_use_cpu(1)) GTEST_SKIP() << "needs CPUs 0 and 1";
     }
 
     RunResult run(const std::string& cpus, const std::string& fault, unsigned group = 1, uint64_t low = kLow,
@@ -100,17 +87,17 @@ TEST_F(PinnedRun, OnTheUnstableCpuEveryErrorNamesItsCpuAndCore) {
         const Errors errors = errors_in(result.output);
         ASSERT_FALSE(errors.english.empty()) << result.output;
         EXPECT_EQ(errors.chinese, errors.english.size());
-        const std::string place = "(thread 1, CPU 1, core " + core_of(1) + "): ";
+        const std::string place = "(thread 1, CPU 1, core " + core_of_cpu(1) + "): ";
         for (const std::string& line : errors.english) EXPECT_NE(line.find(place), std::string::npos) << line;
-        EXPECT_NE(result.output.find("（线程1，CPU 1，核心" + core_of(1) + "）："), std::string::npos);
+        EXPECT_NE(result.output.find("（线程1，CPU 1，核心" + core_of_cpu(1) + "）："), std::string::npos);
         const std::string count = std::to_string(errors.english.size());
         const std::string final_english = "Calculating 64bit primes finished with " + count +
                                           " computation errors (range 1000000000 - 1000200000), this machine "
                                           "failed the test on CPU 1 (core " +
-                                          core_of(1) + "): " + count + " errors, total time usage";
+                                          core_of_cpu(1) + "): " + count + " errors, total time usage";
         const std::string final_chinese = "完成64位质数计算，发现" + count +
                                           "个计算错误(范围1000000000 - 1000200000)，本机未通过测试：CPU 1（核心" +
-                                          core_of(1) + "）：" + count + "个错误，总耗时";
+                                          core_of_cpu(1) + "）：" + count + "个错误，总耗时";
         for (const std::string& text : {result.output, log()}) {
             EXPECT_NE(text.find(final_english), std::string::npos) << text;
             EXPECT_NE(text.find(final_chinese), std::string::npos) << text;
@@ -130,13 +117,14 @@ TEST_F(PinnedRun, MoreWorkersThanCpusStayExact) {
     EXPECT_EQ(result.status, 1) << result.output;
     const Errors errors = errors_in(result.output);
     ASSERT_FALSE(errors.english.empty()) << result.output;
-    const std::regex place("\\((thread (\\d+)), CPU 1, core " + core_of(1) + "\\): ");
+    const std::regex place("\\((thread (\\d+)), CPU 1, core " + core_of_cpu(1) + "\\): ");
     for (const std::string& line : errors.english) {
         std::smatch match;
         ASSERT_TRUE(std::regex_search(line, match, place)) << line;
         EXPECT_TRUE(match[2] == "2" || match[2] == "4") << line;
     }
-    EXPECT_NE(result.output.find("(group=16, threads=4)"), std::string::npos) << result.output;
+    // The run header, in the result file, counts the workers.
+    EXPECT_NE(read_file(dir / "calvor.txt").find("calvorl.exe (group=16, threads=4)"), std::string::npos);
     expect_exact();
 }
 
@@ -145,7 +133,7 @@ TEST_F(PinnedRun, UnpinnedErrorsNameTheCpuTheyWereSeenOn) {
     const RunResult result = run("", "cpu:1");
     const Errors errors = errors_in(result.output);
     for (const std::string& line : errors.english) {
-        EXPECT_NE(line.find(", seen on CPU 1, core " + core_of(1) + ", not pinned): "), std::string::npos) << line;
+        EXPECT_NE(line.find(", seen on CPU 1, core " + core_of_cpu(1) + ", not pinned): "), std::string::npos) << line;
     }
     EXPECT_EQ(result.status, errors.english.empty() ? 0 : 1) << result.output;
     expect_exact();

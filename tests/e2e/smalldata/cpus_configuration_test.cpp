@@ -10,32 +10,12 @@
 #include <vector>
 
 #include "tests/e2e/support/e2e_support.hpp"
+#include "tests/e2e/support/machine_cpus.hpp"
 
 namespace vorpane::e2e {
 namespace {
 
 const std::string kTinyInterval = "minimal=1000\nmaximum=1010\n";
-
-// The CPUs this test process may use, as the messages name them ("0-1"), from sched_getaffinity.
-std::string usable_list() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    EXPECT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
-    std::string text;
-    for (int cpu = 0; cpu < CPU_SETSIZE;) {
-        if (!CPU_ISSET(cpu, &set)) {
-            ++cpu;
-            continue;
-        }
-        int last = cpu;
-        while (last + 1 < CPU_SETSIZE && CPU_ISSET(last + 1, &set)) ++last;
-        if (!text.empty()) text.push_back(',');
-        text.append(std::to_string(cpu));
-        if (last > cpu) text.append("-").append(std::to_string(last));
-        cpu = last + 1;
-    }
-    return text;
-}
 
 class CpusKey : public WorkFolder {
 protected:
@@ -74,8 +54,9 @@ TEST_F(CpusKey, ListsThatDoNotReadAreRefused) {
 TEST_F(CpusKey, ACpuTheMachineLacksIsNamedWithTheUsableOnes) {
     const RunResult result = run(kTinyInterval + "cpus=0,1000\n");
     EXPECT_EQ(result.status, 1) << result.output;
-    const std::string english = "CPU 1000 does not exist on this machine; this process may use CPUs " + usable_list();
-    const std::string chinese = "本机没有CPU 1000；本进程可以使用的CPU为" + usable_list();
+    const std::string english =
+        "CPU 1000 does not exist on this machine; this process may use CPUs " + usable_cpu_list();
+    const std::string chinese = "本机没有CPU 1000；本进程可以使用的CPU为" + usable_cpu_list();
     EXPECT_NE(result.output.find(english + "\n" + chinese), std::string::npos) << result.output;
     EXPECT_NE(read_file(dir / "Vorpane.log").find(english), std::string::npos);
     expect_nothing_of_a_run();

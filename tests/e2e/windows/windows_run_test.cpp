@@ -84,14 +84,6 @@ std::string without_times(const std::string& text) {
     return std::regex_replace(std::regex_replace(text, date, "<date>"), seconds, " <seconds> ");
 }
 
-// `text` as `iconv -f UTF-8 -t GBK` writes it.
-std::string as_gbk(const fs::path& folder, const std::string& text) {
-    write_file(folder / "utf8.txt", text);
-    const RunResult iconv = run_program(folder, {"/usr/bin/iconv", "-f", "UTF-8", "-t", "GBK", "utf8.txt"});
-    EXPECT_EQ(iconv.status, 0) << iconv.output;
-    return iconv.output;
-}
-
 // The Windows programs write every Chinese text as GBK bytes, to the console and the log, and the rest
 // as the Linux programs write it: a run, a configuration error and a missing table, in both languages.
 TEST_F(WineFolder, ConsoleAndLogAreTheLinuxTextsInGbk) {

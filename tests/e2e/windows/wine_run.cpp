@@ -53,6 +53,13 @@ ResultContent::ResultContent(const std::string& text) {
     malformed += bad_headers;
 }
 
+std::string as_gbk(const fs::path& folder, const std::string& text) {
+    write_file(folder / "utf8.txt", text);
+    const RunResult iconv = run_program(folder, {"/usr/bin/iconv", "-f", "UTF-8", "-t", "GBK", "utf8.txt"});
+    EXPECT_EQ(iconv.status, 0) << iconv.output;
+    return iconv.output;
+}
+
 bool only_crlf_line_ends(const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return false;

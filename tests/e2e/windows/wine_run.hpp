@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,10 @@ std::vector<std::string> windows_command(const std::string& name);
 
 // A configuration in English only, so that outputs and logs are checked by their English texts.
 std::string wine_config(uint64_t minimal, uint64_t maximum, unsigned threads, unsigned group);
+
+// `text` (UTF-8) as `iconv -f UTF-8 -t GBK` writes it, by way of a file in `folder`: the Chinese
+// texts as the Windows programs write them.
+std::string as_gbk(const std::filesystem::path& folder, const std::string& text);
 
 // Every line ends with CR LF: no LF without its CR, no CR without its LF (so no CR CR LF either).
 bool only_crlf_line_ends(const std::string& text);
