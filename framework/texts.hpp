@@ -113,6 +113,13 @@ inline constexpr MessagePair kTableFileDamaged{
     "表文件'%s'已损坏：%" PRIu64 " = %" PRIu64 " × %" PRIu64 "，但该表未给出因子。请删除'%s'后重新开始以重建它。",
     "Table file '%s' is damaged: %" PRIu64 " = %" PRIu64 " × %" PRIu64
     ", but the table gave no divisor. Delete '%s' and start again to rebuild it."};
+// The table in memory lacks a divisor that the table file on the disk holds, and the file matches its
+// digest: the table changed in memory after its checks. Named with the place that met it.
+inline constexpr MessagePair kMemoryFault{
+    "内存错误（%s）：内存中的表没有%u，而表文件'%s'中有它，因此%" PRIu64 " = %" PRIu64 " × %" PRIu64
+    "通过了试除。表文件完好，出错的是本机内存。",
+    "Memory fault (%s): the table in memory has no %u where the table file '%s' holds it, so %" PRIu64
+    " = %" PRIu64 " × %" PRIu64 " passed trial division. The file is sound; this machine's memory is not."};
 // The end of a run that met computation errors: the CPUs they happened on, with their counts.
 inline constexpr MessagePair kRunFailedTest{
     "完成64位质数计算，发现%u个计算错误(范围%" PRIu64 " - %" PRIu64 ")，本机未通过测试：%s，总耗时%12.3f 秒",

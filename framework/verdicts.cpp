@@ -37,13 +37,19 @@ void report_disagreement(unsigned, uint64_t c, bool division_says_prime) {
 // Both implementations of the strong tests: nothing either calls composite is listed.
 bool both_tests_say_prime(uint64_t c) { return is_prime64(c) && independent::is_prime64(c); }
 
-// A composite that trial division let through, whose least prime factor p the table file should have
-// held: the file is damaged (or the table in memory), and every run would repeat it, so this one ends
-// here, its break point kept.
-void blame_table(uint64_t c, uint64_t p) {
+// A composite that trial division let through, whose least prime factor p the table should have held:
+// the table file on the disk decides. Lacking it too, the file is damaged and every run would list c
+// again; holding it, the table went wrong in memory after its checks, a fault of this machine named
+// with the CPU that met it. Either way this run ends here, its break point kept.
+void blame_table(unsigned k, uint64_t c, uint64_t p) {
     const DivisorSource& source = divisor_source();
-    if (p > kLargestSmallPrime && source.table_file != nullptr && !source.holds(static_cast<uint32_t>(p))) {
+    if (p > kLargestSmallPrime && source.table_file != nullptr && !source.holds(k, static_cast<uint32_t>(p))) {
         platform::EventLock guard(job_lock());
+        if (source.check_file != nullptr && source.check_file(static_cast<uint32_t>(p)) == TableFileState::sound) {
+            const Place place = place_of_this_thread();
+            count_computation_error(place);
+            fail_bilingual(texts::kMemoryFault, place.text(), static_cast<uint32_t>(p), source.table_file, c, p, c / p);
+        }
         fail(texts::kTableFileDamaged, source.table_file, c, p, c / p, source.table_file);
     }
 }
@@ -56,7 +62,7 @@ Verdict examine_again(unsigned k, uint64_t c, ReferenceDivisor reference, bool d
     if (factor != 0 && factor < c) {
         // Confirmed by a plain remainder inside the factor search. Trial division missed it: through a
         // table that lacks it, or through a fault of the machine.
-        if (division_said_prime) blame_table(c, factor);
+        if (division_said_prime) blame_table(k, c, factor);
         return Verdict::composite;
     }
     const uint32_t divisor = reference(k, c);

@@ -14,12 +14,23 @@
 
 namespace vorpane {
 
+// What the table file on the disk says of a prime that the table the division used lacks.
+enum class TableFileState {
+    damaged,  // the file lacks it too, or no longer matches its digest: the file is to blame
+    sound,    // the file holds it and matches its digest: the table went wrong in memory
+};
+
 // Where a calculator's divisors above the small primes come from, so that a composite trial division
-// let through can be blamed on its table file when the file lacks the composite's least prime factor.
+// let through can be blamed on its table file when the file lacks the composite's least prime factor,
+// and on the machine's memory when only the table in memory does.
 struct DivisorSource {
     const char* table_file = nullptr;  // nullptr: no table file (the divisors are computed)
-    // Whether the table holds the prime p (above the small primes, below 2^32) in its place.
-    bool (*holds)(uint32_t p) = nullptr;
+    // Whether the table as thread k's division reads it holds the prime p (above the small primes,
+    // below 2^32) in its place.
+    bool (*holds)(unsigned k, uint32_t p) = nullptr;
+    // The table file itself, never the table in memory, which may be the damaged thing: its entry
+    // where p belongs and its digest. nullptr: the file is blamed.
+    TableFileState (*check_file)(uint32_t p) = nullptr;
 };
 // Set by the driver before the workers start; read-only afterwards.
 DivisorSource& divisor_source();

@@ -10,7 +10,7 @@ DivisorTable& divisor_table() {
     return table;
 }
 
-bool table_holds(uint32_t p) {
+bool table_holds(unsigned, uint32_t p) {
     const DivisorTable& table = divisor_table();
     return std::binary_search(table.entries, table.entries + table.size, p);
 }

@@ -15,8 +15,9 @@ struct DivisorTable {
 
 DivisorTable& divisor_table();
 
-// Whether the table holds the prime p, by binary search: it is ascending, as its load checked.
-bool table_holds(uint32_t p);
+// Whether the table holds the prime p, by binary search: it is ascending, as its load checked. One table
+// serves every thread k.
+bool table_holds(unsigned k, uint32_t p);
 
 // A saved divisor index must name an entry of the table in use.
 bool index_acceptable(uint32_t n);

@@ -11,6 +11,12 @@
 #include "standard/worker.hpp"
 #include "tables/table_file.hpp"
 #include "tables/table_map.hpp"
+#include "tables/table_on_disk.hpp"
+
+#if VORPANE_FAULT_INJECTION
+#include "framework/kernel/fault.hpp"
+#include "framework/small_primes.hpp"
+#endif
 
 namespace vorpane::standard {
 
@@ -20,6 +26,9 @@ const uint32_t* load_private(const tables::TableLayout& layout) {
     auto* table = static_cast<uint32_t*>(platform::allocate_large(uint64_t{layout.memory_entries()} * 4u));
     if (table == nullptr) return nullptr;
     tables::load_table(layout, table);  // the small primes in front as well
+#if VORPANE_FAULT_INJECTION
+    fault::spoil_table_entries(table + kSmallPrimeCount, 0, layout.entries);
+#endif
     return table;
 }
 }  // namespace
@@ -36,7 +45,7 @@ int run_full_memory(const FullMemoryProfile& profile) {
                                 : load_private(layout);
     if (table == nullptr) fail(texts::kFailLoadingFile, layout.data_file);
     divisor_table() = {table, layout.memory_entries()};
-    divisor_source() = {layout.data_file, table_holds};
+    divisor_source() = {layout.data_file, table_holds, tables::file_check_of(layout)};
 
     prepare_range(profile.run);
     resume_or_create();

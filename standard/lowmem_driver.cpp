@@ -13,6 +13,7 @@
 #include "standard/lowmem_worker.hpp"
 #include "standard/texts.hpp"
 #include "tables/table_file.hpp"
+#include "tables/table_on_disk.hpp"
 
 namespace vorpane::standard {
 
@@ -36,7 +37,7 @@ int run_low_memory(const LowMemoryProfile& profile) {
     if (windows == nullptr) fail(texts::kFailLoadingFile, layout.data_file);
     streamed_table() = {&g_table_file,         layout.data_file,       layout.entries,
                         profile.slice_entries, profile.window_entries, windows};
-    divisor_source() = {layout.data_file, streamed_table_holds};
+    divisor_source() = {layout.data_file, streamed_table_holds, tables::file_check_of(layout)};
 
     say(Route::print, profile.run.announcement);
     open_results();

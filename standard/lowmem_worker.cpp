@@ -17,6 +17,10 @@
 #include "framework/worker_loop.hpp"
 #include "tables/table_integrity.hpp"
 
+#if VORPANE_FAULT_INJECTION
+#include "framework/kernel/fault.hpp"
+#endif
+
 namespace vorpane::standard {
 
 StreamedTable& streamed_table() {
@@ -64,6 +68,9 @@ Window fill_window(unsigned k, uint64_t first, uint32_t count) {
         platform::EventLock guard(job_lock());
         tables::fail_damaged_entry(t.name, first + good, window[good]);
     }
+#if VORPANE_FAULT_INJECTION
+    fault::spoil_table_entries(window, first, count);
+#endif
     return {window, count};
 }
 
@@ -179,9 +186,10 @@ constexpr DivisionSteps kSteps{lower_bound_value, first_divisor, gathered_percen
                                reference_divisor};
 }  // namespace
 
-bool streamed_table_holds(uint32_t p) {
+bool streamed_table_holds(unsigned k, uint32_t p) {
+    const StreamedTable& t = streamed_table();
     uint64_t low = 0;
-    uint64_t high = streamed_table().entries;
+    uint64_t high = t.entries;
     while (low < high) {
         const uint64_t middle = low + (high - low) / 2;
         if (entry_at(middle) < p) {
@@ -190,7 +198,15 @@ bool streamed_table_holds(uint32_t p) {
             high = middle;
         }
     }
-    return low < streamed_table().entries && entry_at(low) == p;
+    if (low == t.entries || entry_at(low) != p) return false;
+    // The division met the entry in the window walk_slice reads for it, in this thread's window, which
+    // is free again once a candidate or group is divided: read the same way, a fault of that memory
+    // shows again.
+    const uint64_t slice = low / t.slice_entries * t.slice_entries;
+    const uint64_t at = slice + (low - slice) / t.window_entries * t.window_entries;
+    const uint64_t end = std::min<uint64_t>(slice + t.slice_entries, t.entries);
+    const Window window = fill_window(k, at, static_cast<uint32_t>(std::min<uint64_t>(t.window_entries, end - at)));
+    return window.entries[low - at] == p;
 }
 
 void lowmem_worker_thread(void*) {

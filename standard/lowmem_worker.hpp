@@ -20,9 +20,10 @@ struct StreamedTable {
 
 StreamedTable& streamed_table();
 
-// Whether the table file holds the prime p, by binary search with positioned reads (it is ascending,
-// as its check at start proved); a read that fails ends the run.
-bool streamed_table_holds(uint32_t p);
+// Whether the table as thread k's division reads it holds the prime p: p's place in the file by binary
+// search with positioned reads (it is ascending, as its check at start proved), then the window that
+// holds that place read into thread k's window as the division read it. A read that fails ends the run.
+bool streamed_table_holds(unsigned k, uint32_t p);
 
 // Thread entry: takes its number, starts the next thread, examines its class of candidates.
 void lowmem_worker_thread(void* ignored);

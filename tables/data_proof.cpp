@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "framework/small_primes.hpp"
-#include "tables/check_sieve.hpp"
 #include "tables/job_record.hpp"
+#include "tables/list_proof.hpp"
 
 namespace vorpane::tables {
 
@@ -30,31 +30,6 @@ uint32_t first_out_of_order(platform::File& data, uint32_t from, uint32_t to, ui
     return to;
 }
 
-struct Agreement {
-    uint32_t agreeing;  // entries from the first that the list confirms
-    bool more_listed;   // the list holds candidates after the last entry, up to `last`
-};
-
-// Compares `count` ascending entries with the list of the odd candidates above `above` up to `last`.
-Agreement compare_with_sieve(CheckSieve& sieve, CheckList list, uint32_t above, uint32_t last, const uint32_t* entries,
-                             uint32_t count) {
-    uint32_t index = 0;
-    for (uint64_t first = uint64_t{above} + 2; first <= last;) {
-        const auto candidates =
-            static_cast<uint32_t>(std::min<uint64_t>(CheckSieve::kMaxCandidates, (last - first) / 2 + 1));
-        sieve.sieve(list, static_cast<uint32_t>(first), candidates);
-        CheckSieve::Reader reader(sieve);
-        for (uint32_t listed = reader.next(); listed != 0; listed = reader.next()) {
-            if (index == count) return {count, true};
-            if (entries[index] != listed) return {index, false};
-            ++index;
-        }
-        first += uint64_t{candidates} * 2;
-        // An entry the list did not give in this window is no entry of the table.
-        if (index < count && entries[index] < first) return {index, false};
-    }
-    return {index, false};
-}
 }  // namespace
 
 ProvenData prove_table_data(platform::File& data, const TableLayout& layout, uint32_t claimed_entries,
@@ -72,7 +47,7 @@ ProvenData prove_table_data(platform::File& data, const TableLayout& layout, uin
     entries = first_out_of_order(data, from, entries, previous, chunk.get());
 
     CheckSieve sieve;
-    const CheckList list = layout.primes_only ? CheckList::primes : CheckList::no_factor_to_251;
+    const CheckList list = check_list_of(layout);
     bool whole = entries == claimed_entries;
     for (;;) {
         if (entries == 0) return {0, kFirstStart};
@@ -85,7 +60,7 @@ ProvenData prove_table_data(platform::File& data, const TableLayout& layout, uin
         // must hold nothing between the last entry and it.
         const uint32_t last_entry = chunk[count - 1];
         const uint32_t last = whole && claimed_start > last_entry ? claimed_start : last_entry;
-        const Agreement agreement = compare_with_sieve(sieve, list, above, last, chunk.get(), count);
+        const Agreement agreement = compare_with_list(sieve, list, above, last, chunk.get(), count);
         if (agreement.agreeing == count) {
             const bool start_holds = whole && !agreement.more_listed && claimed_start >= last_entry;
             return {entries, start_holds ? claimed_start : last_entry};

@@ -69,17 +69,29 @@ void load_table(const TableLayout& layout, uint32_t* table) {
     platform::File file;
     open_checked(layout, file);
     std::memcpy(table, small_primes().data(), kSmallPrimeCount * sizeof(uint32_t));
+    // A table without a digest is proved as it comes in: the load's lines then follow the proof.
+    const Scrutiny scrutiny = scrutiny_for(layout);
     Fletcher4 digest;
-    const bool read_all = read_and_scan(layout, file, table + kSmallPrimeCount, digest, print_progress, &started);
+    const bool read_all =
+        read_and_scan(layout, file, table + kSmallPrimeCount, digest, print_progress, &started, scrutiny);
     file.close();
     if (!read_all || table[layout.last_index()] != kLargestPrime32) fail(texts::kFailLoading, layout.data_file);
-    settle_digest(layout, digest);
+    settle_digest(layout, digest, scrutiny);
     say(Route::log, texts::kLoadTime, layout.data_file, (platform::tick_ms() - started) * 0.001);
 }
 
 void open_table(const TableLayout& layout, platform::File& file) {
     open_checked(layout, file);
-    prove_table_file(layout, file);
+    // Silent read-through, but for the proof of a table without a digest: its pass of the check sieve
+    // takes long enough to show the load's progress lines.
+    const uint32_t started = platform::tick_ms();
+    const Scrutiny scrutiny = scrutiny_for(layout);
+    Fletcher4 digest;
+    if (!read_and_scan(layout, file, nullptr, digest, scrutiny == Scrutiny::list ? print_progress : nullptr, &started,
+                       scrutiny)) {
+        fail(vorpane::texts::kErrorReadingFile, layout.data_file);
+    }
+    settle_digest(layout, digest, scrutiny);
 }
 
 }  // namespace vorpane::tables

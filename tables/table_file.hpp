@@ -34,7 +34,8 @@ void print_load_progress(std::size_t entries_in_memory, uint32_t started);
 
 // Loads the whole file into `table` after the small primes (table[0 .. 6540] are the small primes;
 // table must hold layout.memory_entries() entries), with the announcement, a progress line per
-// 32 MiB chunk, the checks (every entry as it arrives, then the digest) and the load-time log record.
+// 32 MiB chunk, the checks (every entry as it arrives, against the check sieve's list too when the
+// table has no digest, then the digest) and the load-time log record.
 // Ends the process on any failure.
 void load_table(const TableLayout& layout, uint32_t* table);
 
@@ -43,8 +44,9 @@ void load_table(const TableLayout& layout, uint32_t* table);
 void open_checked(const TableLayout& layout, platform::File& file);
 
 // Opens and checks the file for the low-memory calculators, with the same announcement and messages as
-// load_table but no progress lines and no load time: the length, the last entry, then one read through
-// the whole file for its entries and its digest. Ends the process on any failure.
+// load_table but no load time, and no progress lines unless a table without a digest is proved: the
+// length, the last entry, then one read through the whole file for its entries and its digest. Ends the
+// process on any failure.
 void open_table(const TableLayout& layout, platform::File& file);
 
 }  // namespace vorpane::tables

@@ -3,6 +3,7 @@
 #include "tables/table_integrity.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -38,32 +39,55 @@ bool write_digest_file(const std::string& name, const std::string& line) {
 
 std::string digest_file_name(const TableLayout& layout) { return std::string(layout.data_file) + ".digest"; }
 
+Scrutiny scrutiny_for(const TableLayout& layout) {
+    if (platform::file_opens(digest_file_name(layout).c_str())) return Scrutiny::order;
+    say(Route::print, texts::kProvingTable, layout.data_file);
+    return Scrutiny::list;
+}
+
+IntegrityScan::IntegrityScan(const TableLayout& layout, Scrutiny scrutiny)
+    : layout_(layout),
+      scrutiny_(scrutiny),
+      proof_(scrutiny == Scrutiny::list ? new ListProof(check_list_of(layout), 0, kBeforeFirstEntry) : nullptr) {}
+
 void IntegrityScan::take(const uint32_t* entries, size_t count) {
     const size_t good = scan_entries(entries, count, previous_, state_);
+    // The first wrong entry is named, whichever check finds it: the list takes the entries in order.
+    if (proof_ != nullptr && !proof_->take(entries, good)) fail_unlisted_entry(layout_.data_file, *proof_);
     if (good != count) fail_damaged_entry(layout_.data_file, taken_ + good, entries[good]);
     taken_ += count;
 }
 
-void IntegrityScan::finish() { settle_digest(layout_, state_); }
+void IntegrityScan::finish() { settle_digest(layout_, state_, scrutiny_); }
 
-void settle_digest(const TableLayout& layout, const Fletcher4& digest) {
-    const std::string name = digest_file_name(layout);
+DigestCheck compare_with_digest_file(const TableLayout& layout, const Fletcher4& digest) {
     std::string text;
-    switch (read_digest_file(name, text)) {
-        case DigestFile::missing:
+    switch (read_digest_file(digest_file_name(layout), text)) {
+        case DigestFile::missing: return DigestCheck::missing;
+        case DigestFile::unreadable: return DigestCheck::unreadable;
+        case DigestFile::read: break;
+    }
+    const std::optional<Fletcher4> want = parse_digest_line(text, layout.data_file);
+    if (!want) return DigestCheck::unreadable;
+    return *want == digest ? DigestCheck::matches : DigestCheck::differs;
+}
+
+void settle_digest(const TableLayout& layout, const Fletcher4& digest, Scrutiny scrutiny) {
+    const std::string name = digest_file_name(layout);
+    switch (compare_with_digest_file(layout, digest)) {
+        case DigestCheck::missing:
+            // Gone since the start chose the scrutiny: a table held to its order alone gets no digest,
+            // and the next start proves it.
+            if (scrutiny != Scrutiny::list) return;
             if (!write_digest_file(name, digest_line(digest, layout.data_file))) {
                 fail(vorpane::texts::kFailWritingFile, name.c_str());
             }
             say(Route::log, texts::kDigestWritten, layout.data_file, name.c_str());
             return;
-        case DigestFile::unreadable:
-            fail(texts::kDigestFileDamaged, name.c_str(), layout.data_file, name.c_str());
-        case DigestFile::read:
-            break;
+        case DigestCheck::unreadable: fail(texts::kDigestFileDamaged, name.c_str(), layout.data_file, name.c_str());
+        case DigestCheck::differs: fail(texts::kTableDigestMismatch, layout.data_file, name.c_str(), layout.data_file);
+        case DigestCheck::matches: return;
     }
-    const std::optional<Fletcher4> want = parse_digest_line(text, layout.data_file);
-    if (!want) fail(texts::kDigestFileDamaged, name.c_str(), layout.data_file, name.c_str());
-    if (!(*want == digest)) fail(texts::kTableDigestMismatch, layout.data_file, name.c_str(), layout.data_file);
 }
 
 namespace {
@@ -75,6 +99,9 @@ struct SharedRead {
     uint64_t entries;  // of the whole file
     platform::AutoResetEvent progress_lock{true};
     uint64_t reports = 0;  // under the lock
+    // The file index of the first wrong entry found so far: a stretch that has passed it can name
+    // nothing before it and stops.
+    std::atomic<uint64_t> first_bad{UINT64_MAX};
 };
 
 // One half of a read-through, read and scanned piece by piece.
@@ -86,11 +113,23 @@ struct Stretch {
     uint32_t* piece = nullptr;
     uint32_t previous = kBeforeFirstEntry;  // the entry before `first`
     Fletcher4 state;
-    uint64_t bad = UINT64_MAX;  // file index of the first damaged entry
+    ListProof* proof = nullptr;  // with Scrutiny::list
+    uint64_t bad = UINT64_MAX;   // file index of the first damaged entry
     uint32_t bad_entry = 0;
+    bool unlisted = false;  // the entry differs from the list: the proof names it
     bool read_all = false;
+    bool halted = false;  // the other stretch found a wrong entry before this one's
     platform::AutoResetEvent done{false};
 };
+
+void note_bad(Stretch& s, uint64_t index, uint32_t entry, bool unlisted) {
+    s.bad = index;
+    s.bad_entry = entry;
+    s.unlisted = unlisted;
+    uint64_t seen = s.shared->first_bad.load();
+    while (index < seen && !s.shared->first_bad.compare_exchange_weak(seen, index)) {
+    }
+}
 
 // One call per chunk done, whichever thread did it: the n-th call reports n chunks (the last one the
 // whole file), so the lines are those of a load chunk after chunk, whatever the threads' order.
@@ -104,13 +143,21 @@ void report_progress(SharedRead& shared) {
 void read_stretch(Stretch& s) {
     uint64_t since_progress = 0;
     for (uint64_t at = 0; at < s.count; at += kProofPieceEntries) {
+        if (s.shared->first_bad.load(std::memory_order_relaxed) < s.first + at) {
+            s.halted = true;
+            return;
+        }
         const auto count = static_cast<size_t>(std::min<uint64_t>(kProofPieceEntries, s.count - at));
         uint32_t* into = s.destination != nullptr ? s.destination + at : s.piece;
         if (!s.shared->file->read_at(static_cast<int64_t>((s.first + at) * 4u), into, count * 4u)) return;
         const size_t good = scan_entries(into, count, s.previous, s.state);
+        // The first wrong entry is named, whichever check finds it: the list takes the entries in order.
+        if (s.proof != nullptr && !s.proof->take(into, good)) {
+            note_bad(s, s.proof->wrong_index(), s.proof->wrong_entry(), true);
+            return;
+        }
         if (good != count) {
-            s.bad = s.first + at + good;
-            s.bad_entry = into[good];
+            note_bad(s, s.first + at + good, into[good], false);
             return;
         }
         since_progress += count;
@@ -131,7 +178,7 @@ void read_stretch_thread(void* stretch) {
 }  // namespace
 
 bool read_and_scan(const TableLayout& layout, platform::File& file, uint32_t* destination, Fletcher4& digest,
-                   ReadProgress progress, const void* context) {
+                   ReadProgress progress, const void* context, Scrutiny scrutiny) {
     SharedRead shared{&file, progress, context, layout.entries};
     // Two halves split at a chunk boundary, so each progress call still stands for whole chunks.
     const uint64_t chunks = (layout.entries + kChunkEntries - 1) / kChunkEntries;
@@ -151,6 +198,15 @@ bool read_and_scan(const TableLayout& layout, platform::File& file, uint32_t* de
         !file.read_at(static_cast<int64_t>((split - 1) * 4u), &halves[1].previous, sizeof halves[1].previous)) {
         return false;
     }
+    // Each half holds its entries to the list from where it starts; taken before the threads start.
+    std::unique_ptr<ListProof> proofs[2];
+    if (scrutiny == Scrutiny::list) {
+        const CheckList list = check_list_of(layout);
+        proofs[0].reset(new ListProof(list, 0, kBeforeFirstEntry));
+        proofs[1].reset(new ListProof(list, split, halves[1].previous));
+        halves[0].proof = proofs[0].get();
+        halves[1].proof = proofs[1].get();
+    }
     const bool second_thread = halves[1].count > 0 && platform::start_thread(read_stretch_thread, &halves[1]);
     read_stretch(halves[0]);
     if (second_thread) {
@@ -158,20 +214,14 @@ bool read_and_scan(const TableLayout& layout, platform::File& file, uint32_t* de
     } else if (halves[1].count > 0) {
         read_stretch(halves[1]);
     }
+    // In file order, so the first wrong entry of the file is the one named.
     for (const Stretch& s : halves) {
+        if (s.bad != UINT64_MAX && s.unlisted) fail_unlisted_entry(layout.data_file, *s.proof);
         if (s.bad != UINT64_MAX) fail_damaged_entry(layout.data_file, s.bad, s.bad_entry);
-        if (!s.read_all && s.count > 0) return false;
+        if (!s.read_all && !s.halted && s.count > 0) return false;
     }
     digest = concatenate(halves[0].state, halves[1].state, halves[1].count);
     return true;
-}
-
-void prove_table_file(const TableLayout& layout, platform::File& file) {
-    Fletcher4 digest;
-    if (!read_and_scan(layout, file, nullptr, digest, nullptr, nullptr)) {
-        fail(vorpane::texts::kErrorReadingFile, layout.data_file);
-    }
-    settle_digest(layout, digest);
 }
 
 size_t first_damaged_in_window(const uint32_t* entries, size_t count) {

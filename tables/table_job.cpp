@@ -417,7 +417,7 @@ void run_table_job(const TableLayout& layout) {
     if (!sieve32_passes_self_test(variant.sieve)) fail(vorpane::texts::kSelfTestFailed, variant.name);
     j.sieve = variant.sieve;
     j.divisors = layout.primes_only ? &prime_divisors32() : &factor_divisors32();
-    j.check_list = layout.primes_only ? CheckList::primes : CheckList::no_factor_to_251;
+    j.check_list = check_list_of(layout);
     // A worker takes the check of its display number; threads never exceed the setting.
     j.checks.reset(new SegmentCheck[settings().threads]);
     // The buffers may take what the loaded table fills later, and no more.

@@ -27,7 +27,7 @@ const uint32_t* map_table(const TableLayout& layout) {
     std::memcpy(table, small_primes().data(), head_bytes);
 
     // The scan of every entry faults every page in, so the workers start on a table in memory.
-    IntegrityScan scan(layout);
+    IntegrityScan scan(layout, scrutiny_for(layout));
     size_t in_memory = kSmallPrimeCount;
     size_t left = layout.bytes();
     while (left > 0) {

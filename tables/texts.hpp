@@ -66,7 +66,20 @@ inline constexpr MessagePair kDigestFileDamaged{
     "校验文件'%s'已损坏：其中没有'%s'的校验值。请删除'%s'后重新开始，以检查表文件并重新写入校验值。",
     "Digest file '%s' is damaged: it holds no digest of '%s'. Delete '%s' and start again to check the table "
     "and write its digest anew."};
-// A table made by a build that wrote no digest: checked entry by entry once, then digested.
+// A table without a digest (a build that wrote none, or a digest file deleted) was not necessarily
+// built by this calculator's table job: before it gets a digest, every entry is held to the check
+// sieve's list of the numbers the table holds, and the first one that differs is named.
+inline constexpr MessagePair kProvingTable{"表文件'%s'没有校验值：逐项对照校验筛检查其数据...",
+                                           "Table file '%s' has no digest: checking every entry against the "
+                                           "check sieve ..."};
+inline constexpr MessagePair kTableEntryUnlisted{
+    "表文件'%s'已损坏：第%" PRIu64 "项为%u，它不属于该表。请删除'%s'后重新开始以重建它。",
+    "Table file '%s' is damaged: entry %" PRIu64 " holds %u, which does not belong in it. Delete '%s' and start "
+    "again to rebuild it."};
+inline constexpr MessagePair kTableEntryMissing{
+    "表文件'%s'已损坏：第%" PRIu64 "项为%u，但它之前缺少%u。请删除'%s'后重新开始以重建它。",
+    "Table file '%s' is damaged: entry %" PRIu64 " holds %u, but %u is missing before it. Delete '%s' and start "
+    "again to rebuild it."};
 inline constexpr MessagePair kDigestWritten{"表文件'%s'没有校验值：已检查其数据，校验值写入'%s'",
                                             "Table file '%s' had no digest: its entries were checked and its "
                                             "digest written to '%s'"};

@@ -33,6 +33,15 @@ Fault parse(const char* text) {
         f.kind = Kind::cpu;
     } else if (value_after("check:", f.value)) {
         f.kind = Kind::check;
+    } else if (std::strncmp(text, "memory:", 7) == 0) {
+        // memory:<i>:<v>, both decimal.
+        char* end = nullptr;
+        const uint64_t index = std::strtoull(text + 7, &end, 10);
+        if (end == text + 7 || *end != ':') return f;
+        const char* value = end + 1;
+        const uint64_t replacement = std::strtoull(value, &end, 10);
+        if (end == value || *end != '\0' || replacement > UINT32_MAX) return f;
+        f = {Kind::memory, index, static_cast<uint32_t>(replacement)};
     }
     return f;
 }
@@ -173,6 +182,13 @@ const kernel::Kernels& lying(const kernel::Kernels& honest) {
                        divide_group_odd_blind};
             return wrapped;
         default: return honest;
+    }
+}
+
+void spoil_table_entries(uint32_t* entries, uint64_t first_index, uint64_t count) {
+    const Fault& f = injected();
+    if (f.kind == Kind::memory && f.value >= first_index && f.value - first_index < count) {
+        entries[f.value - first_index] = f.replacement;
     }
 }
 

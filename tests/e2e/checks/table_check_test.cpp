@@ -56,10 +56,12 @@ TEST_P(LostEntry, IsReportedAndTheTableComesOutAsAnHonestJobBuildsIt) {
 
     // One report, in both languages, on the console and in the log. The buffer the lost entry was in
     // filled one candidate late, so the check finds one entry more among the same candidates.
+    // Named by the place of the worker that divided the segment, unpinned here.
     const std::regex english("Computation error in segment from " + start +
-                             ": trial division gives (\\d+) entries, the check gives (\\d+)");
+                             " \\(thread \\d+, seen on CPU \\d+(?:, core \\d+)?, not pinned\\): trial division gives "
+                             "(\\d+) entries, the check gives (\\d+)");
     const std::regex chinese("计算错误：从" + start +
-                             "开始的分段：试除结果为(\\d+)个数据，校验结果为(\\d+)个数据");
+                             "开始的分段（线程\\d+，发生于CPU \\d+(?:，核心\\d+)?，线程未固定）：试除结果为(\\d+)个数据，校验结果为(\\d+)个数据");
     const std::string log = read_file(dir / "Vorpane.log");
     for (const std::string& text : {result.output, log}) {
         for (const std::regex& pair : {english, chinese}) {

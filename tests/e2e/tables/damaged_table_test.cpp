@@ -1,7 +1,9 @@
 // damaged_table_test.cpp: the four table users of the release build on copies of the real table files
-// damaged by hand: a zeroed entry or page, a divisor changed before the table had a digest (a table of
-// an older build), an entry changed after it, a damaged digest file. Each run ends with status 1 and
-// the message that names the file, never a crash, and lists no composite.
+// damaged by hand: a zeroed entry or page, an entry that does not belong or a missing one in a table
+// without a digest, a divisor changed before the digest was taken (a table of an older build), an
+// entry changed after it, a damaged digest file. Each run ends with status 1 and the message that
+// names the file, never a crash, and lists no composite; a sound table without a digest is proved and
+// gets the digest its table job wrote.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "tests/e2e/support/e2e_support.hpp"
+#include "tests/e2e/support/table_edit.hpp"
 
 namespace vorpane::e2e {
 namespace {
@@ -29,27 +32,15 @@ protected:
                                       "\nminimal=" + std::to_string(kTarget - 60) +
                                       "\nmaximum=" + std::to_string(kTarget + 60) + "\n");
     }
-    uint32_t entry(const std::string& name, uint64_t index) const {
-        std::ifstream in(dir / name, std::ios::binary);
-        in.seekg(static_cast<std::streamoff>(index * 4));
-        uint32_t value = 0;
-        in.read(reinterpret_cast<char*>(&value), 4);
-        return value;
-    }
+    uint32_t entry(const std::string& name, uint64_t index) const { return table_entry(dir / name, index); }
     void set_entries(const std::string& name, uint64_t index, uint64_t count, uint32_t value) const {
-        std::fstream out(dir / name, std::ios::binary | std::ios::in | std::ios::out);
-        out.seekp(static_cast<std::streamoff>(index * 4));
-        for (uint64_t i = 0; i < count; ++i) out.write(reinterpret_cast<const char*>(&value), 4);
+        for (uint64_t i = 0; i < count; ++i) set_table_entry(dir / name, index + i, value);
     }
     // The file index of `value`, by binary search over the sound file.
     uint64_t index_of(const std::string& name, uint32_t value) const {
-        uint64_t low = 0, high = fs::file_size(dir / name) / 4;
-        while (low < high) {
-            const uint64_t middle = (low + high) / 2;
-            if (entry(name, middle) < value) low = middle + 1; else high = middle;
-        }
-        EXPECT_EQ(entry(name, low), value);
-        return low;
+        const uint64_t index = table_index_of(dir / name, value);
+        EXPECT_EQ(entry(name, index), value);
+        return index;
     }
     RunResult run(const std::string& program) {
         std::filesystem::remove(dir / "Vorpane.log");
@@ -70,14 +61,15 @@ protected:
     unsigned group_ = 1;
 };
 
-// A table damaged before any digest existed passes the entry check and gets its digest; the composite
-// it lets through is then blamed on the file, at this start and every later one.
+// A table damaged before its digest was taken (by a build that did not prove tables first) passes the
+// entry check and the digest; the composite it lets through is blamed on the file, whose own entry on
+// the disk lacks the factor too, at this start and every later one.
 TEST_F(DamagedTable, DivisorChangedBeforeTheDigestIsBlamedOnTheFile) {
     for (const unsigned group : {1u, 64u}) {
         group_ = group;
         copy_table("prime32.dat");
-        fs::remove(dir / "prime32.dat.digest");
         set_entries("prime32.dat", index_of("prime32.dat", kFactor), 1, kFactor - 2);  // 1000001 = 101 x 9901
+        write_file(dir / "prime32.dat.digest", table_digest_line(dir / "prime32.dat", "prime32.dat"));
         for (const char* program : {"calvor", "calvor_f", "calvor"}) {
             SCOPED_TRACE(std::string(program) + ", group " + std::to_string(group));
             fs::remove_all(dir / "calvor.chk");
@@ -90,6 +82,85 @@ TEST_F(DamagedTable, DivisorChangedBeforeTheDigestIsBlamedOnTheFile) {
             EXPECT_TRUE(fs::exists(dir / (std::string(program) == "calvor" ? "calvor.chk" : "calvorl.chk")));
             EXPECT_TRUE(fs::exists(dir / "prime32.dat.digest"));
         }
+    }
+}
+
+// A table without a digest may not be what a table job built: before it gets one, every entry is held to
+// the check sieve's list of the table's numbers, and the first one that differs is named.
+TEST_F(DamagedTable, ATableWithoutItsDigestIsProvedBeforeItGetsOne) {
+    struct Case {
+        const char* program;
+        const char* table;
+        uint32_t near;  // the first entry changed is the one of this value
+        bool missing;   // that entry is removed, the next ones moved up; else it becomes a number the list lacks
+    };
+    const Case cases[] = {{"calvor", "prime32.dat", kFactor, false},
+                          {"calvor_f", "prime32.dat", kFactor, true},
+                          {"calvorh", "prim32h.dat", kFactor, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        const std::string table = c.table;
+        fs::remove(dir / "prime32.dat");
+        copy_table(table);
+        const uint64_t index = index_of(table, c.near);
+        std::string english, chinese;
+        if (c.missing) {
+            // The entries up to the first gap wider than 2 move up by one, and the gap takes an odd number,
+            // composite as every odd number between two consecutive primes: the length is kept.
+            uint64_t end = index + 1;
+            while (entry(table, end + 1) - entry(table, end) <= 2) ++end;
+            const uint32_t removed = entry(table, index), moved = entry(table, index + 1);
+            const uint32_t filler = entry(table, end) + 2;
+            for (uint64_t i = index; i < end; ++i) set_entries(table, i, 1, entry(table, i + 1));
+            set_entries(table, end, 1, filler);
+            english = "entry " + std::to_string(index) + " holds " + std::to_string(moved) + ", but " +
+                      std::to_string(removed) + " is missing before it.";
+            chinese = "第" + std::to_string(index) + "项为" + std::to_string(moved) + "，但它之前缺少" +
+                      std::to_string(removed) + "。";
+        } else {
+            // The odd number before the entry, after the one before it: in neither list (1000001 =
+            // 101 x 9901, coreutils factor), yet odd and in order. (A number above it would leave the
+            // entry itself missing, and be named so.)
+            const uint32_t wrong = entry(table, index) - 2;
+            ASSERT_GT(wrong, entry(table, index - 1));
+            set_entries(table, index, 1, wrong);
+            english = "entry " + std::to_string(index) + " holds " + std::to_string(wrong) + ", which does not belong in it.";
+            chinese = "第" + std::to_string(index) + "项为" + std::to_string(wrong) + "，它不属于该表。";
+        }
+        expect_refused(run(c.program),
+                       "Table file '" + table + "' is damaged: " + english + " Delete '" + table +
+                           "' and start again to rebuild it.",
+                       "表文件'" + table + "'已损坏：" + chinese);
+        EXPECT_FALSE(fs::exists(dir / (table + ".digest")));  // a table that failed its proof gets no digest
+    }
+}
+
+// The proof of a sound table shows the load's progress lines to the end, and the digest it leads to is
+// the one the table job wrote. The table is the fixture's own, linked: the runs only read it.
+TEST_F(DamagedTable, ASoundTableWithoutItsDigestIsProvedAndGetsTheDigestItsJobWrote) {
+    write_file(dir / "c.ini", "language=0\nthreads=2\nminimal=" + std::to_string(kTarget - 60) +
+                                  "\nmaximum=" + std::to_string(kTarget + 60) + "\n");
+    fs::create_symlink(fs::path(VORPANE_TABLE_DATA) / "prime32.dat", dir / "prime32.dat");
+    const std::string job_digest = read_file(fs::path(VORPANE_TABLE_DATA) / "prime32.dat.digest");
+    ASSERT_FALSE(job_digest.empty());
+    for (const char* program : {"calvor_f", "calvor"}) {
+        SCOPED_TRACE(program);
+        fs::remove(dir / "prime32.dat.digest");
+        fs::remove(dir / "calvor.txt");
+        const RunResult result = run(program);
+        ASSERT_EQ(result.status, 0) << result.output;
+        const size_t proving = result.output.find(
+            "Table file 'prime32.dat' has no digest: checking every entry against the check sieve ...");
+        ASSERT_NE(proving, std::string::npos) << result.output;
+        EXPECT_NE(result.output.find("表文件'prime32.dat'没有校验值：逐项对照校验筛检查其数据..."), std::string::npos);
+        EXPECT_NE(result.output.find("\r100.00 % ,  ", proving), std::string::npos) << result.output;
+        EXPECT_NE(read_file(dir / "Vorpane.log")
+                      .find("Table file 'prime32.dat' had no digest: its entries were checked and its digest "
+                            "written to 'prime32.dat.digest'"),
+                  std::string::npos);
+        EXPECT_EQ(read_file(dir / "prime32.dat.digest"), job_digest);
+        EXPECT_EQ(distinct_primes(parse_prime_lines(read_file(dir / "calvor.txt"))),
+                  oracle_primes(kTarget - 60, kTarget + 60));
     }
 }
 

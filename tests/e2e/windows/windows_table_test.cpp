@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/e2e/support/e2e_support.hpp"
+#include "tests/e2e/support/table_edit.hpp"
 #include "tests/e2e/windows/wine_run.hpp"
 
 namespace vorpane::e2e {
@@ -115,9 +116,9 @@ INSTANTIATE_TEST_SUITE_P(Tables, WindowsTableJob,
                          [](const auto& case_info) { return std::string(case_info.param.first); });
 
 // The check of every verdict on the Windows programs: a table whose divisor 1000003 became 1000001
-// before it had a digest (still odd and in order, so it passes the entry check and gets one) lets
-// 1000036000099 = 1000003 x 1000033 through trial division; the run ends naming the table, lists
-// no composite and keeps its break point.
+// before its digest was taken (still odd and in order, so it passes the entry check and the digest)
+// lets 1000036000099 = 1000003 x 1000033 through trial division; the file on the disk lacks the
+// divisor too, so the run ends naming the table, lists no composite and keeps its break point.
 TEST_F(WineFolder, ADamagedTableIsNamedAndItsCompositeNeverListed) {
     constexpr uint64_t kTarget = 1000036000099ull;  // 1000003 x 1000033 (coreutils factor)
     constexpr uint32_t kFactor = 1000003;
@@ -143,6 +144,7 @@ TEST_F(WineFolder, ADamagedTableIsNamedAndItsCompositeNeverListed) {
     file.seekp(static_cast<std::streamoff>(low * 4));
     file.write(reinterpret_cast<const char*>(&damaged), 4);
     file.close();
+    write_file(dir / "prime32.dat.digest", table_digest_line(table, "prime32.dat"));
     write_file(dir / "c.ini", wine_config(kTarget - 60, kTarget + 60, 2, 1));
     for (const char* program : {"calvor", "calvor_f"}) {
         SCOPED_TRACE(program);

@@ -36,8 +36,8 @@ uint32_t honest_reference(unsigned, uint64_t c) {
 // A reference that names a divisor that divides nothing of interest here.
 uint32_t lying_reference(unsigned, uint64_t) { return 7; }
 
-bool holds_every_prime(uint32_t) { return true; }
-bool holds_no_prime(uint32_t) { return false; }
+bool holds_every_prime(unsigned, uint32_t) { return true; }
+bool holds_no_prime(unsigned, uint32_t) { return false; }
 
 enum class Source { none, holds, lacks };
 

@@ -318,3 +318,43 @@ TEST(Dispatch, ForwardsToTheActiveVariant) {
 
 }  // namespace
 }  // namespace vorpane::kernel::test
+
+namespace vorpane::kernel::test {
+namespace {
+
+// A count above every slot a group may have (a flipped bit on its way to the kernel) never reaches a
+// variant, which would read past the group arrays: the call answers "no candidate left" and flags the
+// fault for the verdict check, which examines the group anew.
+bool g_variant_called = false;
+uint32_t group_spy(uint64_t*, uint32_t count, const uint32_t*, size_t, size_t) {
+    g_variant_called = true;
+    return count;
+}
+uint32_t odd_group_spy(uint64_t*, uint32_t count, uint32_t, uint32_t) {
+    g_variant_called = true;
+    return count;
+}
+constexpr Kernels kSpy{"spy", portable::first_divisor, group_spy, portable::first_odd_divisor, odd_group_spy};
+
+TEST(GroupCounts, ACountBeyondEverySlotNeverReachesTheVariant) {
+    use_variant(kSpy);
+    uint64_t slots[2] = {1000003, 1000033};
+    const uint32_t table[] = {3, 5, 7};
+    for (const uint32_t count : {kMaxGroupCount + 1, 0x80000002u}) {
+        SCOPED_TRACE(count);
+        g_variant_called = false;
+        EXPECT_EQ(divide_group(slots, count, table, 0, 3), 0u);
+        EXPECT_TRUE(take_out_of_bounds());
+        EXPECT_EQ(divide_group_odd(slots, count, 3, 99), 0u);
+        EXPECT_TRUE(take_out_of_bounds());
+        EXPECT_FALSE(g_variant_called);
+    }
+    // A count within the slots goes through.
+    EXPECT_EQ(divide_group(slots, 2, table, 0, 3), 2u);
+    EXPECT_TRUE(g_variant_called);
+    EXPECT_FALSE(take_out_of_bounds());
+    use_variant(active_variant());
+}
+
+}  // namespace
+}  // namespace vorpane::kernel::test
