@@ -112,7 +112,9 @@ int BreakpointFile::finish() {
     // Deleted while still locked, so no other job can take the file over between the two steps.
     const int result = platform::remove_file(name_) ? 0 : -1;
     file_.close();
-    if (result == 0 && platform::sync_folder_of(name_)) std::ignore = copies_.remove();
+    // The copies' removal is made durable too, so a power cut right after a clean end leaves no stray
+    // copy (a stray one would be ignored, but it is a file the user did not expect).
+    if (result == 0 && platform::sync_folder_of(name_) && copies_.remove()) std::ignore = platform::sync_folder_of(name_);
     return result;
 }
 

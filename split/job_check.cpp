@@ -49,6 +49,11 @@ JobCheck check_job(const fs::path& folder, const ManifestJob& job, const char* p
         }
         return check;
     }
+    if (!r.ran_its_range()) {
+        check.state = JobState::not_completed;
+        say(route, texts::kJobRangeDiffers, name, r.ran_low, r.ran_high, r.low, r.high);
+        return check;
+    }
 
     check.state = JobState::damaged;
     const std::string results = read_whole(folder / kResultFile);

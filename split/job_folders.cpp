@@ -3,7 +3,6 @@
 // table are the system's (job_system.hpp).
 #include "split/job_folders.hpp"
 
-#include <fstream>
 #include <system_error>
 
 #include "framework/messages.hpp"
@@ -17,12 +16,17 @@ namespace vorpane::split {
 namespace fs = std::filesystem;
 
 namespace {
+// A split reports OK only once all it made is on the disk, the manifest last: a copy or a power cut
+// after it never finds a job file or a script with its name but without its bytes (a batch engine
+// would run an empty script and record a success), and a manifest names only jobs that are whole.
+
 // Scripts: bytes as given, with the line ends their interpreter wants.
 void write_script(const fs::path& path, const std::string& text, bool executable = false) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
+    platform::File out;
+    if (!out.open(path.string().c_str(), platform::OpenMode::create_write) || !out.write(text.data(), text.size())) {
+        fail(vorpane::texts::kFailCreatingFile, path.string().c_str());
+    }
     out.close();
-    if (!out) fail(vorpane::texts::kFailCreatingFile, path.string().c_str());
     if (executable) {
         std::error_code error;
         fs::permissions(path, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
@@ -37,6 +41,23 @@ void write_config(const fs::path& path, const std::string& text) {
     if (!out.open(path.string().c_str(), platform::OpenMode::create_write) || !out.write_text(text)) {
         fail(vorpane::texts::kFailCreatingFile, path.string().c_str());
     }
+}
+
+// Everything written into the split's folder reaches the disk: in one call for the whole file system
+// where the system has one (20,000 jobs would otherwise cost 40,000 syncs), else file by file. Links
+// to the table are names only: their folder's sync keeps them.
+void make_durable(const fs::path& folder) {
+    if (platform::sync_file_system_of(folder.string().c_str())) return;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (!it->is_regular_file(error) || it->is_symlink(error)) continue;
+        platform::File file;
+        const std::string name = it->path().string();
+        if (!file.open(name.c_str(), platform::OpenMode::update) || !file.sync_data()) {
+            fail(vorpane::texts::kFailWritingFile, name.c_str());
+        }
+    }
+    if (error) fail(vorpane::texts::kFailWritingFile, folder.string().c_str());
 }
 
 void make_folder(const fs::path& path) {
@@ -82,6 +103,7 @@ void write_split(const SplitPlan& plan, const Settings& settings) {
     for (const ScriptFile& script : split_scripts(plan)) {
         write_script(folder / script.name, script.text, script.executable);
     }
+    make_durable(folder);
     // Last: a folder with a manifest holds every job it names. The CRCs are of the files as written.
     Manifest manifest{plan.calculator->name, plan.jobs.front().low, plan.jobs.back().high, {}};
     for (std::size_t i = 0; i < plan.jobs.size(); ++i) {
@@ -90,7 +112,11 @@ void write_split(const SplitPlan& plan, const Settings& settings) {
         if (!crc) fail(vorpane::texts::kFailCreatingFile, (folder / name / kJobConfig).string().c_str());
         manifest.jobs.push_back({name, plan.jobs[i].low, plan.jobs[i].high, *crc});
     }
-    write_config(folder / kManifestFile, manifest_text(manifest));
+    // Whole or not there: written aside, synced, renamed in, the folder synced.
+    const std::string manifest_path = (folder / kManifestFile).string();
+    if (!platform::replace_file_durably(manifest_path.c_str(), manifest_text(manifest))) {
+        fail(vorpane::texts::kFailCreatingFile, manifest_path.c_str());
+    }
 }
 
 }  // namespace vorpane::split

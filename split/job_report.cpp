@@ -3,6 +3,7 @@
 // final pair is recognised in both languages, since a job keeps the language it was configured with.
 #include "split/job_report.hpp"
 
+#include <cinttypes>
 #include <cstdio>
 #include <fstream>
 #include <iomanip>
@@ -46,6 +47,20 @@ FormatEnds ends_of(std::string_view format) {
     const std::size_t last = format.rfind('%');
     const std::size_t last_end = format.find_first_of("diouxXfFeEgGs", last + 1) + 1;
     return {format.substr(0, format.find('%')), format.substr(last_end)};
+}
+
+// The two bounds a final pair names, after the text its format puts before the first of them
+// ("(range " in English): "%llu -%llu" or "%llu - %llu".
+std::optional<std::pair<uint64_t, uint64_t>> range_in(std::string_view text, std::string_view format) {
+    const std::size_t open = format.find('(');
+    if (open == std::string_view::npos) return std::nullopt;
+    const std::string_view before = format.substr(open, format.find('%', open) - open);
+    const std::size_t at = text.find(before);
+    if (at == std::string_view::npos) return std::nullopt;
+    const std::string rest(text.substr(at + before.size()));
+    uint64_t low = 0, high = 0;
+    if (std::sscanf(rest.c_str(), "%" SCNu64 " -%" SCNu64, &low, &high) != 2) return std::nullopt;
+    return std::pair{low, high};
 }
 
 // Whether the line is a run header, "<program>.exe (group=G, threads=T) >>> <ctime>", of a calculator;
@@ -118,7 +133,8 @@ std::optional<FinalMessage> parse_final_message(std::string_view text) {
             // The error count is the failed pair's first conversion.
             const auto errors =
                 pair == &texts::kRunFailedTest ? number_at<unsigned>(text, ends.lead.size(), "%u") : 0u;
-            if (seconds && errors) return FinalMessage{*errors, *seconds};
+            const auto range = range_in(text, format);
+            if (seconds && errors && range) return FinalMessage{*errors, *seconds, range->first, range->second};
         }
     }
     return std::nullopt;
@@ -149,6 +165,8 @@ JobReport inspect_job(const fs::path& job) {
             if (const auto final_message = parse_final_message(text)) {
                 report.final_message = true;
                 report.computation_errors = final_message->computation_errors;
+                report.ran_low = final_message->low;
+                report.ran_high = final_message->high;
                 report.seconds = final_message->seconds;
                 report.end = parse_ctime(record->when);
                 break;

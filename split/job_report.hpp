@@ -22,9 +22,12 @@ struct JobReport {
     std::optional<std::time_t> first_start;  // the first run header's time
     std::optional<std::time_t> end;          // the final record's time
     uint64_t low = 0, high = 0;              // the job's interval, from job.ini
+    uint64_t ran_low = 0, ran_high = 0;      // the interval the final pair says the run covered
     std::string program;                     // the calculator's program file, from the first run header
 
     bool completed() const { return !breakpoint_left && final_message && run_header; }
+    // A run over another interval (job.ini changed for a run and put back) did not do this job.
+    bool ran_its_range() const { return ran_low == low && ran_high == high; }
 };
 
 // Reads job.ini, the log and the result file of one job folder.
@@ -47,6 +50,7 @@ std::optional<LogRecord> last_log_record(std::string_view log);
 struct FinalMessage {
     uint32_t computation_errors;
     double seconds;
+    uint64_t low, high;  // the range it names
 };
 std::optional<FinalMessage> parse_final_message(std::string_view text);
 

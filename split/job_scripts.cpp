@@ -61,6 +61,11 @@ std::string runner_script(const SplitPlan& plan) {
         "# resumes from its break point; a job that completed ends at once with status 0; a job that\n"
         "# another process is running is refused with status 75. Once the calculator ends, vorpane-merge\n"
         "# checks the job and records it in job.done. Written by vorpane-split.\n"
+        "# A copy of this script cut short must not run half of itself and report a success.\n"
+        "test \"$(tail -n 1 \"$0\")\" = \"# end of run-job.sh\" || {\n"
+        "    echo \"run-job.sh: '$0' is cut short: split the interval again\" >&2\n"
+        "    exit 2\n"
+        "}\n"
         "split=" +
         shell_quoted(plan.folder) +
         "\n"
@@ -78,6 +83,11 @@ std::string runner_script(const SplitPlan& plan) {
         "esac\n"
         "if test -z \"$job\" || ! test -f \"$split/$job/job.ini\"; then\n"
         "    echo \"run-job.sh: no job '$1' in $split\" >&2\n"
+        "    exit 2\n"
+        "fi\n"
+        "# A job file a copy or a power cut left empty would run the calculator's defaults instead.\n"
+        "if ! test -s \"$split/$job/job.ini\"; then\n"
+        "    echo \"run-job.sh: the job file '$split/$job/job.ini' is empty: split the interval again\" >&2\n"
         "    exit 2\n"
         "fi\n"
         "cd \"$split/$job\" || exit 2\n"
@@ -142,7 +152,8 @@ std::string runner_script(const SplitPlan& plan) {
         "if ! \"$merge\" --job . && test \"$status\" -eq 0; then\n"
         "    status=1\n"
         "fi\n"
-        "exit \"$status\"\n";
+        "exit \"$status\"\n"
+        "# end of run-job.sh\n";
     return text;
 }
 

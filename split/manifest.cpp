@@ -55,7 +55,16 @@ ManifestReading read_manifest(const fs::path& path) {
     const std::string text = read_whole(path);
     const std::vector<std::string_view> lines = split_lines(text);
     if (lines.empty() || lines[0] != kFirstLine) {
-        reading.missing = true;
+        // A manifest that is empty, cut in its first line or holding zeros there (a copy made before the
+        // split's bytes reached the disk) is damaged, not absent; another file of that name is none.
+        const std::string_view first = lines.empty() ? std::string_view() : lines[0];
+        const bool cut = kFirstLine.substr(0, first.size()) == first || first.find('\0') != std::string_view::npos;
+        std::error_code error;
+        if (std::filesystem::exists(path, error) && cut) {
+            reading.damaged_line = 1;
+        } else {
+            reading.missing = true;
+        }
         return reading;
     }
     Manifest m;

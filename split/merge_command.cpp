@@ -128,8 +128,12 @@ uint64_t write_merged(const Manifest& manifest, const std::vector<JobCheck>& che
         if (!out.write_text(block)) fail(vorpane::texts::kFailWritingFile, kPartialResult);
         primes += lines.size();
     }
-    out.close();
-    if (!platform::rename_file(kPartialResult, kResultFile)) fail(vorpane::texts::kFailCreatingFile, kResultFile);
+    // A merge reports done only once calvor.txt on the disk is the whole merged file: a power cut at
+    // any moment leaves the old result or the new one, never an empty or partial file, and the jobs a
+    // user may delete after "Merging OK" are no longer needed.
+    if (!platform::commit_replacement(out, kPartialResult, kResultFile)) {
+        fail(vorpane::texts::kFailWritingFile, kResultFile);
+    }
     return primes;
 }
 

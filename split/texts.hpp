@@ -70,6 +70,10 @@ inline constexpr MessagePair kJobBreakpointLeft{
 inline constexpr MessagePair kJobNoFinalMessage{
     "任务'%s'未完成：日志未以完成信息结束",
     "Job '%s' not completed: its log does not end with the final message"};
+inline constexpr MessagePair kJobRangeDiffers{
+    "任务'%s'未完成：其运行范围为%" PRIu64 " - %" PRIu64 "，而不是job.ini中的%" PRIu64 " - %" PRIu64,
+    "Job '%s' not completed: it ran over %" PRIu64 " - %" PRIu64 ", not over its range %" PRIu64 " - %" PRIu64
+    " in job.ini"};
 inline constexpr MessagePair kJobNoRunHeader{"任务'%s'未完成：结果文件中没有运行记录",
                                              "Job '%s' not completed: its result file holds no run header"};
 

@@ -101,9 +101,18 @@ bool file_opens(const char* path);
 // as a power failure would otherwise leave a synced file without its name.
 [[nodiscard]] bool sync_folder_of(const char* path);
 
+// Makes every file and name of the file system that holds `path` durable in one call (Linux syncfs),
+// where many files were written at once and a sync of each would cost far more. False where the
+// system has no such call (Windows): then each file is synced by itself.
+[[nodiscard]] bool sync_file_system_of(const char* path);
+
 // Replaces the small text file at `path` with `text` (every "\n" as CR LF) so that a power failure
 // leaves the old file or the whole new one, never a mix: the text goes to "<path>.new", is synced,
 // renamed over `path`, and the folder is synced. False when a step failed (the old file then stands).
 [[nodiscard]] bool replace_file_durably(const char* path, std::string_view text);
+
+// The same for a file written piece by piece: `fresh`, open on `fresh_name` and fully written, is
+// synced, closed and renamed over `path`, then the folder is synced. False when a step failed.
+[[nodiscard]] bool commit_replacement(File& fresh, const char* fresh_name, const char* path);
 
 }  // namespace vorpane::platform

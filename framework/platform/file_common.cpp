@@ -57,16 +57,22 @@ bool file_opens(const char* path) {
     return probe.open(path, OpenMode::read);
 }
 
+bool commit_replacement(File& fresh, const char* fresh_name, const char* path) {
+    // The new bytes are on the disk before their name replaces the old file's, so the rename never
+    // names a file a power cut could leave short or empty.
+    const bool synced = fresh.sync_data();
+    fresh.close();
+    // Then the folder: until it is synced a power cut may bring back the old file, whole; after it,
+    // the new one stands.
+    return synced && rename_file(fresh_name, path) && sync_folder_of(path);
+}
+
 bool replace_file_durably(const char* path, std::string_view text) {
     const std::string fresh = std::string(path) + ".new";
     File file;
     if (!file.open(fresh.c_str(), OpenMode::create_write)) return false;
-    // The new text is on the disk before its name replaces the old file's, so the rename never
-    // names a file a power cut could leave short.
-    const bool written = file.write_text(text) && file.sync_data();
-    file.close();
-    // Then the folder: until it is synced a power cut may bring back the old file, whole.
-    return written && rename_file(fresh.c_str(), path) && sync_folder_of(path);
+    if (!file.write_text(text)) return false;
+    return commit_replacement(file, fresh.c_str(), path);
 }
 
 }  // namespace vorpane::platform

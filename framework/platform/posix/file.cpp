@@ -203,4 +203,12 @@ bool sync_folder_of(const char* path) {
     return synced;
 }
 
+bool sync_file_system_of(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = succeeds([&] { return syncfs(fd); });
+    std::ignore = ::close(fd);
+    return synced;
+}
+
 }  // namespace vorpane::platform

@@ -323,4 +323,9 @@ bool sync_folder_of(const char* /*path*/) {
     return true;
 }
 
+bool sync_file_system_of(const char* /*path*/) {
+    // Flushing a whole volume needs an administrator's handle to it: the caller syncs file by file.
+    return false;
+}
+
 }  // namespace vorpane::platform

@@ -61,23 +61,35 @@ protected:
         jobs_before_ = job_files(made_);
     }
 
-    // The disk as the merge finds it: the split with its completed jobs and an earlier result.
+    // The disk as the merge finds it: the split's files with an earlier result, its completed jobs
+    // linked.
     void fresh_disk() {
         for (const auto& entry : fs::directory_iterator(disk)) fs::remove_all(entry.path());
-        fs::copy(made_, disk / "split", fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        for (const auto& entry : fs::directory_iterator(made_)) {
+            const fs::path name = entry.path().filename();
+            if (entry.is_directory()) {
+                fs::create_directory_symlink(entry.path(), disk / name);
+            } else {
+                fs::copy_file(entry.path(), disk / name);
+            }
+        }
     }
 
-    RunResult merge() { return run_program(mnt, {program_path("vorpane-merge"), (mnt / "split").string()}); }
+    RunResult merge() { return run_program(dir, {program_path("vorpane-merge"), mnt.string()}); }
+    // A merge the cut kills in one of its operations.
+    RunResult cut_merge() {
+        return run_until_killed(dir, {program_path("vorpane-merge"), mnt.string()}, std::chrono::minutes(2));
+    }
 
     // calvor.txt as the disk holds it is the earlier result or the whole merged one.
     void expect_old_or_whole_new(const std::string& what) {
-        const std::string text = read_file(disk / "split" / "calvor.txt");
+        const std::string text = read_file(disk / "calvor.txt");
         if (text == kOldResult) return;
         ASSERT_EQ(text.rfind("\r\nvorpane-merge of 3 jobs of calvorl.exe", 0), 0u) << what << ": " << text.substr(0, 120);
         int malformed = 0;
         std::vector<uint64_t> listed;
         for (const PrimeLine& line : parse_prime_lines(text, &malformed)) listed.push_back(line.prime);
-        EXPECT_EQ(malformed, 0) << what;
+        EXPECT_EQ(malformed, 1) << what << ": nothing but the merge's header and prime lines";
         std::sort(listed.begin(), listed.end());
         EXPECT_EQ(listed, oracle_) << what << ": the merged file is not whole";
         EXPECT_EQ(text.substr(text.size() - 2), "\r\n") << what;
@@ -100,7 +112,7 @@ TEST_F(MergePowerCut, ACutAtEveryOperationLeavesTheOldResultOrTheWholeNewOne) {
         ops = mount.ops_counted();
     }
     expect_old_or_whole_new("uncut");
-    ASSERT_NE(read_file(disk / "split" / "calvor.txt"), kOldResult) << "an uncut merge writes its result";
+    ASSERT_NE(read_file(disk / "calvor.txt"), kOldResult) << "an uncut merge writes its result";
     ASSERT_GT(ops, 0u);
 
     unsigned old_kept = 0, new_kept = 0;
@@ -113,12 +125,12 @@ TEST_F(MergePowerCut, ACutAtEveryOperationLeavesTheOldResultOrTheWholeNewOne) {
             {
                 PowercutMount mount(disk, work, mnt, PowerCut{op, mode, op}, report_file);
                 ASSERT_TRUE(mount.mounted()) << mount.error();
-                const RunResult cut = merge();
+                const RunResult cut = cut_merge();
                 EXPECT_TRUE(mount.wait_cut()) << cut.output;
             }
             expect_old_or_whole_new(what);
-            EXPECT_EQ(job_files(disk / "split"), jobs_before_) << "a job's files changed";
-            (read_file(disk / "split" / "calvor.txt") == kOldResult ? old_kept : new_kept) += 1;
+            EXPECT_EQ(job_files(made_), jobs_before_) << "a job's files changed";
+            (read_file(disk / "calvor.txt") == kOldResult ? old_kept : new_kept) += 1;
         }
     }
     // Cuts before the rename keep the old file, cuts after the folder's sync the new one.

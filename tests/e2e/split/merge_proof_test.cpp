@@ -161,6 +161,25 @@ const Damage kDamages[] = {
          return std::string("Job 'job-0003': its record 'job.done' is damaged or not its own");
      },
      "3", true},
+    // job.ini's maximum lowered for a run of the calculator, then put back: the job's final message names
+    // the shorter range, so the primes above it were never looked for.
+    {"ran_over_part_of_its_range",
+     [](const fs::path& split) {
+         const fs::path job = split / "job-0003";
+         for (const char* file : {"calvor.txt", "Vorpane.log", "job.done"}) fs::remove(job / file);
+         const std::string config = read_file(job / "job.ini");
+         const uint64_t low = bound_of(job, "minimal"), high = bound_of(job, "maximum");
+         std::string shorter = config;
+         const std::string key = "maximum=" + std::to_string(high);
+         shorter.replace(shorter.find(key), key.size(), "maximum=" + std::to_string(high - 5000));
+         write_file(job / "job.ini", shorter);
+         EXPECT_EQ(run_program(job, {program_path("calvorl"), "-f", "job.ini"}).status, 0);
+         write_file(job / "job.ini", config);
+         return "Job 'job-0003' not completed: it ran over " + std::to_string(low) + " - " +
+                std::to_string(high - 5000) + ", not over its range " + std::to_string(low) + " - " +
+                std::to_string(high) + " in job.ini";
+     },
+     "3", false},
     {"job_never_started",
      [](const fs::path& split) {
          for (const char* file : {"calvor.txt", "Vorpane.log", "job.done", "job.lock"})

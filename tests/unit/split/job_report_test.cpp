@@ -45,6 +45,8 @@ TEST(FinalMessage, ReadsBothLanguagesOfBothEndings) {
         ASSERT_TRUE(parsed.has_value());
         EXPECT_EQ(parsed->computation_errors, c.errors);
         EXPECT_DOUBLE_EQ(parsed->seconds, c.seconds);
+        EXPECT_EQ(parsed->low, kLow);
+        EXPECT_EQ(parsed->high, kHigh);
     }
 }
 

@@ -71,6 +71,8 @@ const Damage kDamages[] = {
     {"cut_before_its_end", "end\n", "", 9},
     {"more_after_its_end", "end\n", "end\nend\n", 10},
     {"another_file", "vorpane-split manifest 1", "vorpane-split manifest 2", 0},
+    // What a copy taken before the split's bytes reached the disk holds: damaged, not absent.
+    {"zeros", "vorpane-split manifest 1", std::string(24, '\0'), 1},
 };
 
 void PrintTo(const Damage& damage, std::ostream* out) {
@@ -96,6 +98,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedManifest, ::testing::ValuesIn(kDamages),
 
 TEST_F(ManifestFile, ANonExistentFileIsNoManifest) {
     EXPECT_TRUE(read_manifest(path).missing);
+}
+
+TEST_F(ManifestFile, AnEmptyOrCutFileIsADamagedManifest) {
+    for (const std::string text : {"", "vorpane-split man", "vorpane-split manifest 1"}) {
+        SCOPED_TRACE(text);
+        write(text);
+        const ManifestReading reading = read_manifest(path);
+        EXPECT_FALSE(reading.missing);
+        EXPECT_FALSE(reading.manifest.has_value());
+        EXPECT_GE(reading.damaged_line, 1u);
+    }
 }
 
 TEST(JobRecord, ReadsBackAsWrittenAndNotWhenCutShort) {
