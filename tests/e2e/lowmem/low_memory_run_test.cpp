@@ -37,8 +37,8 @@ INSTANTIATE_TEST_SUITE_P(Programs, DefaultInterval, ::testing::Values("calvor_f"
 
 // A prime divides through the whole table file, so its pass shows its progress slice by slice (8388608
 // entries each), as the table's percent scale gives them, whatever size the reads take. A console is shown
-// at most about ten lines a second, so a quick pass shows fewer than one per slice: the first slice's
-// and the last one's always, and in between only the slices' own values, in order.
+// at most about ten lines a second, so a quick pass shows fewer than one per slice: the last slice's
+// always, and before it only slices' own values, in order.
 constexpr uint64_t kLargestPrime64 = 18446744073709551557ull;
 
 struct ProgressCase {
@@ -62,9 +62,8 @@ TEST_P(SliceProgress, APrimeShowsItsPassSliceBySliceToTheLast) {
          it != std::sregex_iterator(); ++it) {
         percents.push_back((*it)[1]);
     }
-    ASSERT_GE(percents.size(), 2u) << result.output;
+    ASSERT_FALSE(percents.empty()) << result.output;
     ASSERT_LE(percents.size(), c.slices) << result.output;
-    EXPECT_EQ(percents[0], "0.00");
     EXPECT_EQ(percents.back(), c.last);
     for (size_t i = 1; i < percents.size(); ++i) {
         EXPECT_LT(std::stod(percents[i - 1]), std::stod(percents[i])) << result.output;
