@@ -299,8 +299,8 @@ void divide(Segment segment, unsigned display) {
         if (wait_for_free_record(record)) {
             j.pool[record].count = static_cast<int32_t>(kRecordEntries);
             record = j.pool.take_free_after(record, last);
-            print_progress_line(display - 1, "%c%5.2f %% ,  %u ms   ( thread %u )", 13, last * percent_scale(), elapsed(),
-                                display);
+            print_progress_line(display - 1, "%c%5.2f %% ,  %u ms   ( thread %u )", 13, last * percent_scale(),
+                                elapsed(), display);
         } else {
             // The head owner writes its own full buffer and goes on: order is kept, nobody waits.
             write_entries(j.pool[record].buffer, kRecordEntries);

@@ -10,9 +10,9 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
@@ -301,10 +301,10 @@ TEST_F(LauncherOnADesktop, AnOpenThatFailsAfterTheWatchIsNamedAndShownInATermina
         60000);
     ASSERT_TRUE(clicked);
     ASSERT_EQ(boxes.size(), 1) << text(boxes.join(QStringLiteral("\n---\n")));
-    for (const QString& part : {QStringLiteral("xdg-open"), QStringLiteral("退出状态 3"), QStringLiteral("exit status 3"),
-                                QStringLiteral("no method available for opening"),
-                                QDir::toNativeSeparators(bin(QStringLiteral("calvor.txt"))), QStringLiteral("用 less 打开"),
-                                QStringLiteral("with less instead")}) {
+    for (const QString& part : {QStringLiteral("xdg-open"), QStringLiteral("退出状态 3"),
+                                QStringLiteral("exit status 3"), QStringLiteral("no method available for opening"),
+                                QDir::toNativeSeparators(bin(QStringLiteral("calvor.txt"))),
+                                QStringLiteral("用 less 打开"), QStringLiteral("with less instead")}) {
         EXPECT_TRUE(boxes[0].contains(part)) << text(part) << " not in:\n" << text(boxes[0]);
     }
     const QString log = QString::fromUtf8(read(bin(QStringLiteral("Vorpane.log"))));
@@ -320,7 +320,8 @@ TEST_F(LauncherOnADesktop, XtermShowsLatinInALatinFaceAndChineseInTheDoubleWidth
     if (xterm_missing()) return;
     ASSERT_TRUE(QFile::link(QString::fromUtf8(kXterm), tool(QStringLiteral("xterm"))));
     ASSERT_TRUE(QFile::link(QStringLiteral("/usr/bin/fc-match"), tool(QStringLiteral("fc-match"))));
-    const auto shown = in_terminal(Command{"/bin/true", {}, home.path().toStdString()}, "faces", system_terminal_lookup());
+    const auto shown =
+        in_terminal(Command{"/bin/true", {}, home.path().toStdString()}, "faces", system_terminal_lookup());
     ASSERT_TRUE(shown.has_value());
     const auto& words = shown->arguments;
     const auto after = [&words](const std::string& option) {
@@ -339,8 +340,10 @@ TEST_F(LauncherOnADesktop, XtermShowsLatinInALatinFaceAndChineseInTheDoubleWidth
     xterm.start(QString::fromStdString(shown->program), arguments);
     ASSERT_TRUE(xterm.waitForFinished(60000));
     const QString report = QString::fromUtf8(xterm.readAll());
-    EXPECT_TRUE(report.contains(QStringLiteral("Loaded XftFonts(") + latin + QStringLiteral("[normal])"))) << text(report);
-    EXPECT_TRUE(report.contains(QStringLiteral("Loaded XftFonts(") + chinese + QStringLiteral("[wide])"))) << text(report);
+    EXPECT_TRUE(report.contains(QStringLiteral("Loaded XftFonts(") + latin + QStringLiteral("[normal])")))
+        << text(report);
+    EXPECT_TRUE(report.contains(QStringLiteral("Loaded XftFonts(") + chinese + QStringLiteral("[wide])")))
+        << text(report);
 }
 
 // Started by the test above as a launcher of its own: clicks one button of a window for `home`,
