@@ -6,7 +6,8 @@ namespace vorpane {
 // Prints the banner pair when the show setting is 1.
 void print_banner();
 
-// Prints the usage text naming the calculator's own program file name (e.g. "calvor.exe").
-void print_usage(const char* program_name);
+// Prints the usage text. The Windows build names the calculator's own program file name (e.g.
+// "calvor.exe"); elsewhere the program is named as it was called, `called_as` (argv[0], may be null).
+void print_usage(const char* program_name, const char* called_as);
 
 }  // namespace vorpane

@@ -7,6 +7,7 @@
 
 #include <tuple>
 
+#include "framework/messages.hpp"
 #include "framework/platform/file.hpp"
 #include "framework/platform/folder_lock.hpp"
 #include "framework/platform/local_time.hpp"
@@ -53,11 +54,10 @@ void write_log_record(const char* chinese, const char* english) {
     platform::File log;
     if (!log.open(kLogFile, platform::OpenMode::append)) {
         if (settings().language == 2) {
-            std::printf("\nFail opening log file '%s'\n", kLogFile);
+            print_format("\nFail opening log file '%s'\n", kLogFile);
         } else {
-            std::printf("\n打开日志文件'%s'失败\n", kLogFile);
+            print_format("\n打开日志文件'%s'失败\n", kLogFile);
         }
-        std::fflush(stdout);
         return;
     }
     // One write of the whole record, so records of several processes never interleave.

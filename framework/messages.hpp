@@ -72,8 +72,16 @@ void fail_bilingual(MessagePair pair, const Args&... args) {
     end_process(1);
 }
 
-// Prints text on the console as it is (progress lines, prime lines) and pushes it out.
+// Prints text on the console as it is (prime lines, line ends) and pushes it out; the progress
+// lines held back are printed first.
 void print_text(const char* text);
 void print_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// A progress line of thread `slot` (from 0): printed at most about ten times a second with the
+// newest line of every thread, and in any case before the next line of any other kind.
+void print_progress_line(unsigned slot, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Prints the progress lines held back, as when a thread ends.
+void show_progress();
 
 }  // namespace vorpane

@@ -293,7 +293,7 @@ void print_progress(unsigned k, double percent, bool group_gathered) {
     r.latest_tick = now;
     const char* format = group_gathered ? "%c%5.2f %% ,  %u ms   ( thread %u , +%u ms )"
                                         : "%c%5.2f %% ,  %u ms   ( thread %u ,  +%u ms )";
-    print_format(format, 13, percent, now - r.origin, k + 1, now - r.last_output.load());
+    print_progress_line(k, format, 13, percent, now - r.origin, k + 1, now - r.last_output.load());
 }
 
 platform::AutoResetEvent& job_lock() {
@@ -302,6 +302,8 @@ platform::AutoResetEvent& job_lock() {
 
 void end_worker(unsigned k) {
     RunState& r = run();
+    // The thread's last progress is shown, not left for the next line of another.
+    show_progress();
     r.thread[k].position.store(0);
     // Every thread passes here exactly once, so exactly one of them is the last; it alone may list 2
     // and release the driver, which closes the files.

@@ -30,7 +30,7 @@ void start_up(int argc, char** argv, const char* program_name) {
     s = Settings{};
     if (argc != 3 || std::strncmp(argv[1], "-f", 2) != 0) {
         print_banner();
-        print_usage(program_name);
+        print_usage(program_name, argc > 0 ? argv[0] : nullptr);
         end_process(1);
     }
     if (std::strlen(argv[2]) >= kConfigNameCapacity) {

@@ -155,11 +155,19 @@ void Actions::start_script(const Fields& fields) {
 }
 
 void Actions::open(const Target& target, const std::string& text_file) {
-    auto failure = platform_.opener.open(target);
-    if (!failure) {
-        return;
+    const std::weak_ptr<const bool> alive = alive_;
+    auto failure = platform_.opener.open(target, [this, alive, target, text_file](const StartFailure& late) {
+        if (alive.lock()) {
+            not_opened(target, text_file, late);
+        }
+    });
+    if (failure) {
+        not_opened(target, text_file, *failure);
     }
-    Report report = open_report(*failure, target.name);
+}
+
+void Actions::not_opened(const Target& target, const std::string& text_file, const StartFailure& failure) {
+    Report report = open_report(failure, target.name);
     // Notepad is Windows' own: where it cannot open a file, no other program is tried.
     if (!text_file.empty() && !windows(system_)) {
         show_in_terminal(text_file, report);

@@ -4,6 +4,7 @@
 // on POSIX and the Win32 one, each with its system's profile.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,9 +65,11 @@ class Actions {
     void run_script(const std::string& shell, const std::string& name);
     bool enter(const std::string& folder);
     void open_in_editor(const std::string& name);
-    // The desktop's open action; when it cannot, a message naming the target and, for a text file
-    // `text_file` (the target itself, or a file that stands in for a folder), what was done instead.
+    // The desktop's open action; when it cannot, at once or later, a message naming the target and,
+    // for a text file `text_file` (the target itself, or a file that stands in for a folder), what
+    // was done instead.
     void open(const Target& target, const std::string& text_file = {});
+    void not_opened(const Target& target, const std::string& text_file, const StartFailure& failure);
     // `text_file` in a terminal, with a pager or editor the system has; the outcome goes to `report`.
     void show_in_terminal(const std::string& text_file, Report& report);
     // Logs the report in bin/ and shows it.
@@ -75,6 +78,9 @@ class Actions {
     std::string home_;
     Platform platform_;
     const System& system_;
+    // An opening that fails later finds the actions only while they exist (a test's window goes
+    // before the xdg-open it started has ended).
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 // What a chosen file contributes to its field: its name without the folder; nothing on cancel.

@@ -3,6 +3,7 @@
 // paths are UTF-8 std::strings: the same core serves the Qt window and the Win32 one.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +58,10 @@ struct StartFailure {
     friend bool operator==(const StartFailure&, const StartFailure&) = default;
 };
 
+// Told when a program that was still running at the end of its watch, and so taken to go on, ends
+// badly after all: then it failed as one that ends at once does.
+using LateFailure = std::function<void(const StartFailure&)>;
+
 // Starts commands and never waits for them beyond their first moments.
 class CommandRunner {
   public:
@@ -80,8 +85,9 @@ class Opener {
   public:
     virtual ~Opener() = default;
     // Nothing when it opened or is still opening; else why the desktop could not (no xdg-open, no
-    // program for that kind of file): the caller says so.
-    [[nodiscard]] virtual std::optional<StartFailure> open(const Target& target) = 0;
+    // program for that kind of file): the caller says so. An opening still going on is watched to its
+    // end, however long it takes, and `late` is told if it fails then.
+    [[nodiscard]] virtual std::optional<StartFailure> open(const Target& target, LateFailure late) = 0;
 };
 
 // Making a folder current, so that a failure can be reported before anything starts.

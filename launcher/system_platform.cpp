@@ -17,25 +17,47 @@
 namespace vorpane::launcher {
 namespace {
 
-// fontconfig's best monospace face for Chinese; fc-match always names some face, so its languages
-// are checked too: a face without Chinese would show the same boxes.
-std::optional<std::string> fontconfig_chinese_face() {
+// fontconfig's best face for `pattern`: its family and the value of `property`; nothing when
+// fc-match does not answer.
+std::optional<QStringList> fontconfig_match(const QString& pattern, const QString& property) {
     QProcess match;
-    match.start(QStringLiteral("fc-match"), {QStringLiteral("-f"), QStringLiteral("%{family[0]}\n%{lang}"),
-                                             QStringLiteral("monospace:lang=zh-cn")});
+    match.start(QStringLiteral("fc-match"),
+                {QStringLiteral("-f"), QStringLiteral("%{family[0]}\n%{") + property + QStringLiteral("}"), pattern});
     // A local font cache answers in milliseconds; a wedged fontconfig must not hang the window.
     if (!match.waitForFinished(3000) || match.exitStatus() != QProcess::NormalExit || match.exitCode() != 0) {
         match.kill();
         return std::nullopt;
     }
     const QStringList lines = QString::fromUtf8(match.readAllStandardOutput()).split(u'\n');
-    if (lines.size() < 2 || lines[0].isEmpty() || !lines[1].split(u'|').contains(QStringLiteral("zh-cn"))) {
+    if (lines.size() < 2 || lines[0].isEmpty()) {
         return std::nullopt;
     }
-    return lines[0].toStdString();
+    return lines;
 }
 
-TerminalLookup system_lookup() {
+// fontconfig's best monospace face for Chinese; fc-match always names some face, so its languages
+// are checked too: a face without Chinese would show the same boxes.
+std::optional<std::string> fontconfig_chinese_face() {
+    const auto face = fontconfig_match(QStringLiteral("monospace:lang=zh-cn"), QStringLiteral("lang"));
+    if (!face || !(*face)[1].split(u'|').contains(QStringLiteral("zh-cn"))) {
+        return std::nullopt;
+    }
+    return (*face)[0].toStdString();
+}
+
+// fontconfig's monospace face for English, when it is one of fixed width (spacing 100): a
+// proportional face would spread xterm's cells as much as a CJK one.
+std::optional<std::string> fontconfig_latin_face() {
+    const auto face = fontconfig_match(QStringLiteral("monospace:lang=en"), QStringLiteral("spacing"));
+    if (!face || (*face)[1] != QStringLiteral("100")) {
+        return std::nullopt;
+    }
+    return (*face)[0].toStdString();
+}
+
+}  // namespace
+
+TerminalLookup system_terminal_lookup() {
     return TerminalLookup{
         [](const std::string& name) -> std::optional<std::string> {
             QString path = QStandardPaths::findExecutable(qstr(name));
@@ -46,10 +68,9 @@ TerminalLookup system_lookup() {
         },
         [](const std::string& path) { return QFileInfo(qstr(path)).canonicalFilePath().toStdString(); },
         fontconfig_chinese_face,
+        fontconfig_latin_face,
     };
 }
-
-}  // namespace
 
 std::optional<std::string> SystemEnvironment::variable(const char* name) const {
     if (!qEnvironmentVariableIsSet(name)) {
@@ -72,7 +93,7 @@ std::optional<std::string> SystemEnvironment::find_program(const std::string& na
 }
 
 std::optional<StartFailure> ProcessRunner::run_in_terminal(const Command& command, const std::string& title) {
-    const TerminalLookup lookup = system_lookup();
+    const TerminalLookup lookup = system_terminal_lookup();
     auto shown = in_terminal(command, title, lookup);
     if (!shown) {
         return StartFailure{StartFailure::Kind::kMissing, unknown_alternative(lookup).value_or(std::string()), 0, {}};
@@ -91,7 +112,7 @@ bool ProcessRunner::run_hidden(const Command& command) {
     return process.startDetached();
 }
 
-std::optional<StartFailure> DesktopOpener::open(const Target& target) {
+std::optional<StartFailure> DesktopOpener::open(const Target& target, LateFailure late) {
     // xdg-open itself rather than QDesktopServices::openUrl, which reports success once xdg-open has
     // started, not whether it found a program for the file (or the file: a missing one is status 2).
     // What the program it hands the file to does later shows in that program.
@@ -101,7 +122,7 @@ std::optional<StartFailure> DesktopOpener::open(const Target& target) {
     }
     // A page's address goes as it is: the launcher's own addresses need no encoding.
     return start_watched(Command{xdg_open.toStdString(), {target.name}, QDir::currentPath().toStdString()},
-                         kOpenerWatchMs);
+                         kOpenerWatchMs, std::move(late));
 }
 
 bool SystemFolders::make_current(const std::string& folder) {

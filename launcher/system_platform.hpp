@@ -3,8 +3,12 @@
 #pragma once
 
 #include "launcher/platform.hpp"
+#include "launcher/terminal.hpp"
 
 namespace vorpane::launcher {
+
+// The system's answers for choosing a terminal: PATH, symbolic links, and fontconfig's faces.
+TerminalLookup system_terminal_lookup();
 
 class SystemEnvironment final : public Environment {
   public:
@@ -21,7 +25,7 @@ class ProcessRunner final : public CommandRunner {
 
 class DesktopOpener final : public Opener {
   public:
-    std::optional<StartFailure> open(const Target& target) override;
+    std::optional<StartFailure> open(const Target& target, LateFailure late) override;
 };
 
 class SystemFolders final : public Folders {

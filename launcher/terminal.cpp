@@ -74,7 +74,13 @@ Command command_for(const Emulator& emulator, const std::string& path, const std
     }
     if (is_xterm(path) || is_xterm(final_file)) {
         if (auto face = lookup.chinese_face()) {
-            arguments.insert(arguments.end(), {"-fa", *face, "-fs", std::to_string(kTerminalFontSize)});
+            auto latin = lookup.latin_face ? lookup.latin_face() : std::nullopt;
+            if (latin && *latin != *face) {
+                arguments.insert(arguments.end(), {"-fa", *latin, "-fd", *face});
+            } else {
+                arguments.insert(arguments.end(), {"-fa", *face});
+            }
+            arguments.insert(arguments.end(), {"-fs", std::to_string(kTerminalFontSize)});
         }
     }
     if (!emulator.run_option.empty()) {

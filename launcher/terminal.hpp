@@ -18,6 +18,9 @@ struct TerminalLookup {
     std::function<std::string(const std::string& path)> resolve;
     // A monospace TrueType face with Chinese glyphs, when the machine has one.
     std::function<std::optional<std::string>()> chinese_face;
+    // A monospace face for Latin text, when the machine has one: a CJK face gives every character
+    // a Chinese character's width, so xterm would draw Latin text with a gap after each letter.
+    std::function<std::optional<std::string>()> latin_face;
 };
 
 // The point size given with that face: xterm's default bitmap font is about as large.
@@ -26,7 +29,8 @@ inline constexpr int kTerminalFontSize = 11;
 // The command that shows `command` in a new terminal window titled `title`, in an emulator whose
 // options are known here: xterm, else x-terminal-emulator when it finally names a known emulator,
 // else the first of the desktops' emulators found; nothing when there is none. xterm in any of its
-// names gets the Chinese face, since its default bitmap font shows boxes for Chinese.
+// names gets the Chinese face, since its default bitmap font shows boxes for Chinese: as its face for
+// double-width characters beside a Latin face (-fa, -fd), or alone when there is no Latin face.
 std::optional<Command> in_terminal(const Command& command, const std::string& title, const TerminalLookup& lookup);
 
 // The file x-terminal-emulator finally names when that is no emulator known here (zutty, say, which

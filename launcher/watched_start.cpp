@@ -1,13 +1,15 @@
 // watched_start.cpp: QProcess rather than QProcess::startDetached, since only a process of our own
 // has an exit status to read. Its output goes to a temporary file, not a pipe: a program that goes
 // on may write long after the launcher has stopped reading, or has ended, and a full or broken pipe
-// would stop or kill it. The file's name goes when the watch ends, so nothing is left behind.
+// would stop or kill it. The file belongs to the QProcess and goes with it, when the watch ends or,
+// for a program watched on, when it ends: nothing is left behind.
 #include "launcher/watched_start.hpp"
 
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <utility>
 
 #include "launcher/qstr.hpp"
 
@@ -25,10 +27,27 @@ QList<QProcess*>& kept() {
     return *list;
 }
 
-void keep(QProcess* process) {
+// How a finished program failed, or nothing when it ended with status 0.
+std::optional<StartFailure> failure_of(const QProcess& process, const std::string& program, QTemporaryFile* output) {
+    const bool killed = process.exitStatus() == QProcess::CrashExit;
+    const int code = process.exitCode();
+    if (!killed && code == 0) {
+        return std::nullopt;
+    }
+    return StartFailure{killed ? StartFailure::Kind::kKilled : StartFailure::Kind::kExited, program, code,
+                        output != nullptr ? printed_text(output->readAll()) : std::string()};
+}
+
+// `late`, when given, hears of a bad end; it runs in the event loop, like any slot.
+void keep(QProcess* process, const std::string& program, QTemporaryFile* output, LateFailure late) {
     kept().append(process);
-    QObject::connect(process, &QProcess::finished, process, [process] {
+    QObject::connect(process, &QProcess::finished, process, [process, program, output, late] {
         kept().removeOne(process);
+        if (late) {
+            if (auto failure = failure_of(*process, program, output)) {
+                late(*failure);
+            }
+        }
         process->deleteLater();
     });
 }
@@ -55,14 +74,15 @@ std::string printed_text(const QByteArray& output) {
     return text.toStdString();
 }
 
-std::optional<StartFailure> start_watched(const Command& command, int watch_ms) {
-    QTemporaryFile output(QDir(QDir::tempPath()).filePath(QStringLiteral("vorpane-start-XXXXXX.txt")));
-    const bool captured = output.open();
+std::optional<StartFailure> start_watched(const Command& command, int watch_ms, LateFailure late) {
     auto* process = new QProcess;
+    auto* output =
+        new QTemporaryFile(QDir(QDir::tempPath()).filePath(QStringLiteral("vorpane-start-XXXXXX.txt")), process);
+    const bool captured = output->open();
     process->setWorkingDirectory(qstr(command.folder));
     process->setStandardInputFile(QProcess::nullDevice());
     // Both channels append to one file, so neither overwrites the other's lines.
-    const QString printed_to = captured ? output.fileName() : QProcess::nullDevice();
+    const QString printed_to = captured ? output->fileName() : QProcess::nullDevice();
     process->setStandardOutputFile(printed_to, QIODevice::Append);
     process->setStandardErrorFile(printed_to, QIODevice::Append);
     const QString setsid = setsid_program();
@@ -80,17 +100,12 @@ std::optional<StartFailure> start_watched(const Command& command, int watch_ms) 
         return failure;
     }
     if (!process->waitForFinished(watch_ms) && process->state() != QProcess::NotRunning) {
-        keep(process);
+        keep(process, command.program, captured ? output : nullptr, std::move(late));
         return std::nullopt;
     }
-    const bool killed = process->exitStatus() == QProcess::CrashExit;
-    const int code = process->exitCode();
+    auto failure = failure_of(*process, command.program, captured ? output : nullptr);
     delete process;
-    if (!killed && code == 0) {
-        return std::nullopt;
-    }
-    return StartFailure{killed ? StartFailure::Kind::kKilled : StartFailure::Kind::kExited, command.program, code,
-                        captured ? printed_text(output.readAll()) : std::string()};
+    return failure;
 }
 
 }  // namespace vorpane::launcher

@@ -108,7 +108,8 @@ std::size_t format_copy(const JobRecord& record, uint64_t synced, char* out, std
 
 void print_saved(unsigned display, uint32_t head_start) {
     const double percent = head_start * percent_scale();
-    print_format("%c%5.2f %% ,  %u ms   ( thread %u )  / save %5.2f %%", 13, percent, elapsed(), display, percent);
+    print_progress_line(display - 1, "%c%5.2f %% ,  %u ms   ( thread %u )  / save %5.2f %%", 13, percent, elapsed(),
+                        display, percent);
 }
 
 void write_out(unsigned display) {
@@ -298,7 +299,8 @@ void divide(Segment segment, unsigned display) {
         if (wait_for_free_record(record)) {
             j.pool[record].count = static_cast<int32_t>(kRecordEntries);
             record = j.pool.take_free_after(record, last);
-            print_format("%c%5.2f %% ,  %u ms   ( thread %u )", 13, last * percent_scale(), elapsed(), display);
+            print_progress_line(display - 1, "%c%5.2f %% ,  %u ms   ( thread %u )", 13, last * percent_scale(),
+                                elapsed(), display);
         } else {
             // The head owner writes its own full buffer and goes on: order is kept, nobody waits.
             write_entries(j.pool[record].buffer, kRecordEntries);
@@ -340,6 +342,8 @@ void worker(void*) {
         }
         divide(*segment, display);
     }
+    // This thread's last progress is shown before the job's final lines.
+    show_progress();
     if (completes) complete();
     --j.live_workers;
 }

@@ -118,7 +118,8 @@ bool WinPrompter::ask(const std::string& question) {
            IDYES;
 }
 
-std::optional<StartFailure> WinOpener::open(const Target& target) {
+// ShellExecuteW has answered by the time it returns: nothing is left to go on, so `late` is never told.
+std::optional<StartFailure> WinOpener::open(const Target& target, LateFailure) {
     const bool in_notepad = target.kind == Target::Kind::kFile;
     const std::wstring file = in_notepad ? L"notepad.exe" : wide(target.name);
     const std::wstring parameters = in_notepad ? quoted_if_blank(wide(target.name)) : std::wstring();

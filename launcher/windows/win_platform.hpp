@@ -36,7 +36,7 @@ private:
 class WinOpener final : public Opener {
 public:
     void set_owner(HWND owner) { owner_ = owner; }
-    std::optional<StartFailure> open(const Target& target) override;
+    std::optional<StartFailure> open(const Target& target, LateFailure late) override;
 
 private:
     HWND owner_ = nullptr;

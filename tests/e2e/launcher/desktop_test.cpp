@@ -1,7 +1,8 @@
 // desktop_test.cpp: the launcher window with its real platform (xterm, xdg-open, message boxes, the
 // shared log) on an X server of the test's own (Xvfb), its buttons clicked as a user would: a
-// terminal that fails at once and a desktop that cannot open a file each end in a box that names
-// them, and in a log record; real xterm runs the command, and goes on after the launcher has ended.
+// terminal that fails at once and a desktop that cannot open a file, at once or seconds later, each
+// end in a box that names them, and in a log record; real xterm runs the command, with a Latin face
+// and the Chinese one for double-width characters, and goes on after the launcher has ended.
 // PATH holds only a folder of the test's own, with the programs each case needs linked into it.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
@@ -19,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -29,6 +32,7 @@
 #include "launcher/actions.hpp"
 #include "launcher/dialog.hpp"
 #include "launcher/system_platform.hpp"
+#include "launcher/terminal.hpp"
 #include "tests/e2e/launcher/own_display.hpp"
 
 namespace vorpane::launcher::e2e {
@@ -68,8 +72,10 @@ struct Launcher {
     }
 };
 
-// The texts of the message boxes shown while `act` runs, each closed as a user would close it.
-QStringList boxes_during(const std::function<void()>& act) {
+// The texts of the message boxes shown while `act` runs, each closed as a user would close it; with
+// `wait_ms`, also those shown afterwards while the window goes on, until the first such box or the
+// end of that time.
+QStringList boxes_during(const std::function<void()>& act, int wait_ms = 0) {
     QStringList shown;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&shown] {
@@ -80,6 +86,11 @@ QStringList boxes_during(const std::function<void()>& act) {
     });
     watch.start(20);
     act();
+    const QDeadlineTimer deadline(wait_ms);
+    while (wait_ms > 0 && shown.isEmpty() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
     return shown;
 }
 
@@ -263,6 +274,76 @@ TEST_F(LauncherOnADesktop, AFileTheDesktopCannotOpenIsNamedAndShownInATerminal) 
         EXPECT_EQ(read(viewed), bin(QStringLiteral("calvor.txt")).toUtf8() + "\n");
     }
     qunsetenv("VIEWED");
+}
+
+// On a bare desktop xdg-open takes up to 8 s to find no way to open a file, longer than the launcher
+// waits before it lets the window go on: the failure still ends in the box, the log record and the
+// terminal, once it comes.
+TEST_F(LauncherOnADesktop, AnOpenThatFailsAfterTheWatchIsNamedAndShownInATerminal) {
+    if (xterm_missing()) return;
+    ASSERT_TRUE(QFile::link(QString::fromUtf8(kXterm), tool(QStringLiteral("xterm"))));
+    write(tool(QStringLiteral("less")), "#!/bin/sh\necho \"$@\" > \"$VIEWED\"\n", true);
+    write(bin(QStringLiteral("calvor.txt")), "results\n", false);
+    const QString viewed = QDir(tools.path()).filePath(QStringLiteral("viewed.txt"));
+    qputenv("VIEWED", viewed.toUtf8());
+    // sleep by its full path: PATH holds only the test's tools.
+    write(tool(QStringLiteral("xdg-open")),
+          "#!/bin/sh\n/bin/sleep 8\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n", true);
+    QFile::remove(bin(QStringLiteral("Vorpane.log")));
+
+    Launcher launcher(home.path());
+    bool clicked = false;
+    const QStringList boxes = boxes_during(
+        [&] {
+            launcher.click(kResults);
+            clicked = true;
+        },
+        60000);
+    ASSERT_TRUE(clicked);
+    ASSERT_EQ(boxes.size(), 1) << text(boxes.join(QStringLiteral("\n---\n")));
+    for (const QString& part : {QStringLiteral("xdg-open"), QStringLiteral("退出状态 3"),
+                                QStringLiteral("exit status 3"), QStringLiteral("no method available for opening"),
+                                QDir::toNativeSeparators(bin(QStringLiteral("calvor.txt"))),
+                                QStringLiteral("用 less 打开"), QStringLiteral("with less instead")}) {
+        EXPECT_TRUE(boxes[0].contains(part)) << text(part) << " not in:\n" << text(boxes[0]);
+    }
+    const QString log = QString::fromUtf8(read(bin(QStringLiteral("Vorpane.log"))));
+    EXPECT_TRUE(log.contains(boxes[0].section(u'\n', 1, 1))) << text(log);
+    ASSERT_TRUE(wait_for(viewed));
+    EXPECT_EQ(read(viewed), bin(QStringLiteral("calvor.txt")).toUtf8() + "\n");
+    qunsetenv("VIEWED");
+}
+
+// The faces xterm is given, as xterm itself reports loading them: Latin text in a face of its own,
+// so a Latin letter takes one cell, and Chinese in the Chinese face as the double-width one.
+TEST_F(LauncherOnADesktop, XtermShowsLatinInALatinFaceAndChineseInTheDoubleWidthFace) {
+    if (xterm_missing()) return;
+    ASSERT_TRUE(QFile::link(QString::fromUtf8(kXterm), tool(QStringLiteral("xterm"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/usr/bin/fc-match"), tool(QStringLiteral("fc-match"))));
+    const auto shown =
+        in_terminal(Command{"/bin/true", {}, home.path().toStdString()}, "faces", system_terminal_lookup());
+    ASSERT_TRUE(shown.has_value());
+    const auto& words = shown->arguments;
+    const auto after = [&words](const std::string& option) {
+        const auto it = std::find(words.begin(), words.end(), option);
+        return it != words.end() && it + 1 != words.end() ? QString::fromStdString(*(it + 1)) : QString();
+    };
+    const QString latin = after("-fa");
+    const QString chinese = after("-fd");
+    QStringList arguments{QStringLiteral("-report-fonts")};
+    for (const auto& word : words) arguments << QString::fromStdString(word);
+    ASSERT_FALSE(latin.isEmpty() || chinese.isEmpty()) << text(arguments.join(u' '));
+    EXPECT_NE(latin, chinese);
+
+    QProcess xterm;
+    xterm.setProcessChannelMode(QProcess::MergedChannels);
+    xterm.start(QString::fromStdString(shown->program), arguments);
+    ASSERT_TRUE(xterm.waitForFinished(60000));
+    const QString report = QString::fromUtf8(xterm.readAll());
+    EXPECT_TRUE(report.contains(QStringLiteral("Loaded XftFonts(") + latin + QStringLiteral("[normal])")))
+        << text(report);
+    EXPECT_TRUE(report.contains(QStringLiteral("Loaded XftFonts(") + chinese + QStringLiteral("[wide])")))
+        << text(report);
 }
 
 // Started by the test above as a launcher of its own: clicks one button of a window for `home`,

@@ -35,21 +35,22 @@ TEST_P(DefaultInterval, ListsTheSameNinetySevenPrimesAsCalvor) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, DefaultInterval, ::testing::Values("calvor_f", "calvorh_f"));
 
-// A prime divides through the whole table file, so its pass shows one progress line per slice of
-// 8388608 entries, as the table's percent scale gives them, whatever size the reads take.
+// A prime divides through the whole table file, so its pass shows its progress slice by slice (8388608
+// entries each), as the table's percent scale gives them, whatever size the reads take. A console is shown
+// at most about ten lines a second, so a quick pass shows fewer than one per slice: the last slice's
+// always, and before it only slices' own values, in order.
 constexpr uint64_t kLargestPrime64 = 18446744073709551557ull;
 
 struct ProgressCase {
     const char* program;
     unsigned group;
     size_t slices;
-    const char* second;
     const char* last;
 };
 
 class SliceProgress : public TableFolder, public ::testing::WithParamInterface<ProgressCase> {};
 
-TEST_P(SliceProgress, APrimeShowsOneLinePerSliceOfTheFile) {
+TEST_P(SliceProgress, APrimeShowsItsPassSliceBySliceToTheLast) {
     const ProgressCase& c = GetParam();
     configure({kLargestPrime64, kLargestPrime64, 1, c.group});
     const RunResult result = run(c.program);
@@ -61,17 +62,19 @@ TEST_P(SliceProgress, APrimeShowsOneLinePerSliceOfTheFile) {
          it != std::sregex_iterator(); ++it) {
         percents.push_back((*it)[1]);
     }
-    ASSERT_EQ(percents.size(), c.slices) << result.output;
-    EXPECT_EQ(percents[0], "0.00");
-    EXPECT_EQ(percents[1], c.second);
+    ASSERT_FALSE(percents.empty()) << result.output;
+    ASSERT_LE(percents.size(), c.slices) << result.output;
     EXPECT_EQ(percents.back(), c.last);
+    for (size_t i = 1; i < percents.size(); ++i) {
+        EXPECT_LT(std::stod(percents[i - 1]), std::stod(percents[i])) << result.output;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, SliceProgress,
-                         ::testing::Values(ProgressCase{"calvor_f", 1, 25, "4.13", "99.04"},
-                                           ProgressCase{"calvor_f", 4, 25, "4.13", "99.04"},
-                                           ProgressCase{"calvorh_f", 1, 52, "1.95", "99.29"},
-                                           ProgressCase{"calvorh_f", 4, 52, "1.95", "99.29"}),
+                         ::testing::Values(ProgressCase{"calvor_f", 1, 25, "99.04"},
+                                           ProgressCase{"calvor_f", 4, 25, "99.04"},
+                                           ProgressCase{"calvorh_f", 1, 52, "99.29"},
+                                           ProgressCase{"calvorh_f", 4, 52, "99.29"}),
                          [](const auto& test) {
                              return std::string(test.param.program) + "_group" +
                                     std::to_string(test.param.group);

@@ -79,11 +79,21 @@ TEST_F(WorkFolder, WrongCommandLinesPrintBannerAndUsageAndLogNothing) {
         const RunResult run = run_program(dir, argv);
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.output.find("*** Vorpane, Version: v20090203"), std::string::npos) << run.output;
-        EXPECT_NE(run.output.find("Command usage (Strict sequence of parameters):\n  calvorl.exe -f config_file\n"),
-                  std::string::npos);
-        EXPECT_NE(run.output.find("  calvorl.exe -f c:\\user\\prime.ini\n"), std::string::npos);
+        // Named as it was called, with a path of this system (the Windows build keeps "calvorl.exe").
+        EXPECT_NE(run.output.find("Command usage (Strict sequence of parameters):\n  calvorl -f config_file\n"),
+                  std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("  calvorl -f ~/primes/prime.ini\n"), std::string::npos) << run.output;
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "Vorpane.log"));
+}
+
+TEST_F(WorkFolder, TheUsageTextNamesTheProgramAsItWasCalled) {
+    // A link under another name, as the launcher's home links the installed calculators.
+    std::filesystem::create_symlink(program_path("calvorl"), dir / "primes-small");
+    const RunResult run = run_program(dir, {(dir / "primes-small").string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("\n  primes-small -f config_file\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\n  primes-small -f ~/primes/prime.ini\n"), std::string::npos) << run.output;
 }
 
 TEST_F(WorkFolder, DashFxIsAcceptedLikeDashF) {

@@ -14,11 +14,14 @@ namespace vorpane::e2e {
 namespace {
 
 // The progress lines of the table load, without their times: the same whichever way it is held.
+// The run's own progress lines name their thread; how many of those a console is shown depends on
+// the moment, so they are left out.
 std::string load_percentages(const std::string& output) {
     std::string percentages;
     for (std::size_t at = output.find('\r'); at != std::string::npos; at = output.find('\r', at + 1)) {
         const std::size_t end = output.find(" % ,", at);
-        if (end != std::string::npos && end - at <= 7)
+        const std::string line = output.substr(at, output.find_first_of("\r\n", at + 1) - at);
+        if (end != std::string::npos && end - at <= 7 && line.find("thread") == std::string::npos)
             percentages += output.substr(at + 1, end - at - 1) + "|";
     }
     return percentages;

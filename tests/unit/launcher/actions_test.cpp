@@ -441,6 +441,41 @@ TEST(LauncherActions, AnOpenerWithoutAProgramForTheFileIsNamedWithWhatItPrinted)
     }
 }
 
+// xdg-open still running when the watch ends may fail seconds later (a bare desktop takes up to 8 s
+// to find no way): then the box, the record and the terminal come as for one that failed at once.
+TEST(LauncherActions, AnOpenerThatFailsAfterItsWatchIsReportedAsOneThatFailsAtOnce) {
+    const StartFailure failure{StartFailure::Kind::kExited, "/usr/bin/xdg-open", 3, "no method available"};
+    for (const auto& c : open_cases()) {
+        SCOPED_TRACE(c.name);
+        FakePlatform at_once;
+        at_once.opener.failure = failure;
+        at_once.environment.programs = {"less"};
+        Actions told_at_once("/h", at_once.platform());
+        c.act(told_at_once);
+
+        FakePlatform later;
+        later.environment.programs = {"less"};
+        Actions told_later("/h", later.platform());
+        c.act(told_later);
+        EXPECT_EQ(later.journal, c.want_before);  // nothing said while it goes on
+        ASSERT_EQ(later.opener.going_on.size(), 1u);
+        later.opener.going_on[0](failure);
+        EXPECT_EQ(later.journal, at_once.journal);
+    }
+}
+
+TEST(LauncherActions, AnOpenerThatFailsAfterTheWindowHasGoneIsNotReported) {
+    FakePlatform fakes;
+    {
+        Actions actions("/h", fakes.platform());
+        actions.view_results();
+    }
+    const Journal before = fakes.journal;
+    ASSERT_EQ(fakes.opener.going_on.size(), 1u);
+    fakes.opener.going_on[0](StartFailure{StartFailure::Kind::kExited, "/usr/bin/xdg-open", 3, {}});
+    EXPECT_EQ(fakes.journal, before);
+}
+
 TEST(LauncherActions, TheFirstViewerFoundShowsTheFileAndNoneOrNoTerminalIsSaid) {
     struct ViewerCase {
         const char* name;

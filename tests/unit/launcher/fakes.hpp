@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -88,8 +89,10 @@ class RecordingOpener final : public Opener {
   public:
     explicit RecordingOpener(Journal& journal) : journal_(journal) {}
     std::optional<StartFailure> failure;  // what every open reports; nothing: it opened
-    std::optional<StartFailure> open(const Target& target) override {
+    std::vector<LateFailure> going_on;    // what each open that reported nothing would be told later
+    std::optional<StartFailure> open(const Target& target, LateFailure late) override {
         journal_.push_back("open " + describe(target));
+        going_on.push_back(std::move(late));
         return failure;
     }
 

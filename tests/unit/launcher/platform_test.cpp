@@ -48,7 +48,7 @@ TEST(LauncherInterpreter, ComspecThenShellThenTheFirstShThatOpens) {
 
 // A lookup where `installed` are on PATH in /usr/bin and `links` say what a found path finally names.
 TerminalLookup fake_lookup(const std::set<std::string>& installed, const std::map<std::string, std::string>& links,
-                           std::optional<std::string> face) {
+                           std::optional<std::string> face, std::optional<std::string> latin = std::nullopt) {
     return TerminalLookup{
         [installed](const std::string& name) -> std::optional<std::string> {
             if (!installed.contains(name)) {
@@ -61,6 +61,7 @@ TerminalLookup fake_lookup(const std::set<std::string>& installed, const std::ma
             return it == links.end() ? path : it->second;
         },
         [face]() { return face; },
+        [latin]() { return latin; },
     };
 }
 
@@ -70,15 +71,18 @@ TEST(LauncherTerminal, XtermFirstThenAKnownAlternativeThenTheDesktopsEmulators) 
                           "/h/bin"};
     const std::string title = "Vorpane - ./calvor -f test3.ini";
     const std::string face = "WenQuanYi Micro Hei Mono";
+    const std::string latin = "DejaVu Sans Mono";
     struct Case {
         const char* name;
         std::set<std::string> installed;
         std::map<std::string, std::string> links;  // what a found path finally names
         bool has_face;
         std::optional<Command> want;
+        std::optional<std::string> latin_face = "DejaVu Sans Mono";
     };
     const Words tail = Words{"/bin/sh"} + command.arguments;
-    const Words xterm_font{"-fa", face, "-fs", "11"};
+    // Latin text in the Latin face, one cell a character; Chinese in the double-width face.
+    const Words xterm_font{"-fa", latin, "-fd", face, "-fs", "11"};
     const std::string alternative = "/usr/bin/x-terminal-emulator";
     const std::vector<Case> cases = {
         {"xterm before the alternative, whatever it names",
@@ -95,6 +99,11 @@ TEST(LauncherTerminal, XtermFirstThenAKnownAlternativeThenTheDesktopsEmulators) 
         {"alternative is xterm, no Chinese face installed", {"x-terminal-emulator"},
          {{alternative, "/usr/bin/xterm"}}, false,
          Command{alternative, Words{"-T", title, "-e"} + tail, "/h/bin"}},
+        {"xterm without a Latin face: the Chinese face alone", {"xterm"}, {}, true,
+         Command{"/usr/bin/xterm", Words{"-T", title, "-fa", face, "-fs", "11", "-e"} + tail, "/h/bin"},
+         std::nullopt},
+        {"xterm whose Latin face is the Chinese one: that face alone", {"xterm"}, {}, true,
+         Command{"/usr/bin/xterm", Words{"-T", title, "-fa", face, "-fs", "11", "-e"} + tail, "/h/bin"}, face},
         {"alternative is a known emulator: its own options, before the list's order",
          {"x-terminal-emulator", "gnome-terminal", "konsole"},
          {{alternative, "/usr/bin/konsole"}},
@@ -127,8 +136,8 @@ TEST(LauncherTerminal, XtermFirstThenAKnownAlternativeThenTheDesktopsEmulators) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto lookup =
-            fake_lookup(c.installed, c.links, c.has_face ? std::optional<std::string>(face) : std::nullopt);
+        const auto lookup = fake_lookup(c.installed, c.links,
+                                        c.has_face ? std::optional<std::string>(face) : std::nullopt, c.latin_face);
         EXPECT_EQ(in_terminal(command, title, lookup), c.want);
     }
 }
