@@ -21,12 +21,12 @@ std::optional<uint32_t> whole_number(std::string_view text, uint32_t limit) {
 
 enum class Kind { text, number, flag };
 
-struct OptionSpec {
+struct OptionRule {
     std::string_view name;
     Kind kind;
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionRule kOptions[] = {
     {"-f", Kind::text},           {"--program", Kind::text},
     {"--cpus", Kind::text},       {"--seconds-per-core", Kind::number},
     {"--rounds", Kind::number},   {"--smt", Kind::flag},
@@ -61,12 +61,12 @@ ParsedCommandLine parse_command_line(const std::vector<std::string_view>& argume
             value = name.substr(equals + 1);
             name = name.substr(0, equals);
         }
-        const auto spec =
-            std::find_if(std::begin(kOptions), std::end(kOptions), [&](const OptionSpec& s) { return s.name == name; });
-        if (spec == std::end(kOptions) || std::find(seen.begin(), seen.end(), name) != seen.end())
+        const auto rule =
+            std::find_if(std::begin(kOptions), std::end(kOptions), [&](const OptionRule& s) { return s.name == name; });
+        if (rule == std::end(kOptions) || std::find(seen.begin(), seen.end(), name) != seen.end())
             return refused(arguments[i]);
         seen.push_back(name);
-        if (spec->kind == Kind::flag) {
+        if (rule->kind == Kind::flag) {
             if (value) return refused(arguments[i]);
             (name == "--smt" ? o.smt : name == "--keep-going" ? o.keep_going : o.all_at_once) = true;
             continue;

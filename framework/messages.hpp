@@ -54,9 +54,6 @@ void say_bilingual(Route route, MessagePair pair, const Args&... args) {
 // The same, in both languages whatever the setting (the integer parser's error).
 [[noreturn]] void fail_in_both_languages(MessagePair pair, ...);
 
-template <typename... Args>
-[[noreturn]] void fail_bilingual(MessagePair pair, const Args&... args);
-
 // Ends the process with `status` after pushing out what the console still buffers. Safe while other
 // threads run: no static destructor runs under them.
 [[noreturn]] void end_process(int status);
@@ -65,12 +62,6 @@ template <typename... Args>
 // so one input that ends the process does not end the fuzzer). Nothing else sets it.
 using EndHandler = void (*)(int status);
 void set_end_handler(EndHandler handler);
-
-template <typename... Args>
-void fail_bilingual(MessagePair pair, const Args&... args) {
-    say_bilingual(Route::log_and_print, pair, args...);
-    end_process(1);
-}
 
 // Prints text on the console as it is (prime lines, line ends) and pushes it out; the progress
 // lines held back are printed first.

@@ -204,6 +204,32 @@ void forget_undecided(uint64_t c) {
     uint64_t* const end = std::remove(r.undecided, r.undecided + r.undecided_count, c);
     r.undecided_count = static_cast<uint32_t>(end - r.undecided);
 }
+
+// Under the job lock, the lines of primes thread k found, between two records: first one that still
+// covers them but already holds their elapsed time, so a cut-off before the lines are written never
+// lets a resumed run list primes with times below those already in the file; then, once `move_past`
+// has moved the run's state past them (returning what thread k saves), the record that counts them as
+// done. Neither is synced here: the checkpointer puts the lines on the disk before any copy that
+// counts them, and a start after a power failure takes this record only when the result file shows
+// its lines whole.
+template <typename MovePast>
+void write_lines(unsigned k, const uint64_t* primes, std::size_t count, MovePast move_past) {
+    RunState& r = run();
+    platform::EventLock guard(g_lock);
+    // The tick is read under the lock, so times in the result file never go backwards.
+    const uint32_t now = platform::tick_ms();
+    r.latest_tick = now;
+    const uint32_t elapsed = now - r.origin;
+    const uint64_t position = r.thread[k].position.load();
+    save_record(k, position == 0 ? 0 : r.thread[k].undecided.load(), elapsed);
+    std::size_t passed_over = 0;
+    if (!r.results.write_primes(primes, count, elapsed, k + 1, now - r.last_output.load(), &passed_over)) {
+        fail(texts::kFailWritingFile, kResultFile);
+    }
+    r.pending -= passed_over < r.pending ? passed_over : r.pending;
+    save_record(k, move_past(), elapsed);
+    r.last_output = now;
+}
 }  // namespace
 
 void keep_undecided(uint64_t c) {
@@ -233,25 +259,16 @@ void reexamine_undecided(unsigned k, uint32_t (*first_divisor)(unsigned k, uint6
                                                                    reference)
                                                 : Verdict::composite;
         if (verdict == Verdict::undecided) continue;
-        platform::EventLock guard(g_lock);
         if (verdict == Verdict::prime) {
-            // The record still keeps c while its line is written, and moves past it only after, as for
-            // any prime: a cut-off in between lists it once (the start passes over a listed one).
-            const uint32_t now = platform::tick_ms();
-            r.latest_tick = now;
-            const uint32_t elapsed = now - r.origin;
-            const uint64_t position = r.thread[k].position.load();
-            const uint64_t own = position == 0 ? 0 : r.thread[k].undecided.load();
-            save_record(k, own, elapsed);
-            std::size_t passed_over = 0;
-            if (!r.results.write_primes(&c, 1, elapsed, k + 1, now - r.last_output.load(), &passed_over)) {
-                fail(texts::kFailWritingFile, kResultFile);
-            }
-            r.pending -= passed_over < r.pending ? passed_over : r.pending;
-            forget_undecided(c);
-            save_record(k, own, elapsed);
-            r.last_output = now;
+            // As for any prime: the record keeps c while its line is written, and moves past it only
+            // after, so a cut-off in between lists it once (the start passes over a listed one).
+            write_lines(k, &c, 1, [&] {
+                const uint64_t position = r.thread[k].position.load();
+                forget_undecided(c);
+                return position == 0 ? 0 : r.thread[k].undecided.load();
+            });
         } else {
+            platform::EventLock guard(g_lock);
             forget_undecided(c);
         }
     }
@@ -259,32 +276,16 @@ void reexamine_undecided(unsigned k, uint32_t (*first_divisor)(unsigned k, uint6
 
 void output_primes(unsigned k, const uint64_t* primes, std::size_t count) {
     RunState& r = run();
-    platform::EventLock guard(g_lock);
-    // The tick is read under the lock, so times in the result file never go backwards.
-    const uint32_t now = platform::tick_ms();
-    r.latest_tick = now;
-    const uint32_t elapsed = now - r.origin;
-    const uint64_t position = r.thread[k].position.load();
-    // First the time: a record that still covers these primes but already holds their elapsed time,
-    // so a cut-off before the lines below are written never lets a resumed run list primes with
-    // times below those already in the file.
-    save_record(k, position == 0 ? 0 : r.thread[k].undecided.load(), elapsed);
-    std::size_t passed_over = 0;
-    if (!r.results.write_primes(primes, count, elapsed, k + 1, now - r.last_output.load(), &passed_over)) {
-        fail(texts::kFailWritingFile, kResultFile);
-    }
-    r.pending -= passed_over < r.pending ? passed_over : r.pending;
-    // Then the record that moves past them. Neither is synced here: the checkpointer puts the lines on
-    // the disk before any copy that counts them, and a start after a power failure takes this record
-    // only when the result file shows its lines whole.
-    uint64_t next = 0;
-    if (position == 0 || !next_candidate(position, next)) next = 0;
-    save_record(k, next, elapsed);
-    // Every record written from now on, by any thread, counts these primes as done: until the worker
-    // moves on, the thread's undecided value would still point at them (at its group's first
-    // candidate), and a record of another thread would send a resumed run over them again.
-    r.thread[k].undecided = next;
-    r.last_output = now;
+    write_lines(k, primes, count, [&] {
+        const uint64_t position = r.thread[k].position.load();
+        uint64_t next = 0;
+        if (position == 0 || !next_candidate(position, next)) next = 0;
+        // Every record written from now on, by any thread, counts these primes as done: until the
+        // worker moves on, the thread's undecided value would still point at them (at its group's first
+        // candidate), and a record of another thread would send a resumed run over them again.
+        r.thread[k].undecided = next;
+        return next;
+    });
 }
 
 void print_progress(unsigned k, double percent, bool group_gathered) {

@@ -28,7 +28,7 @@ void report(const MessagePair& pair, uint64_t c, Args... args) {
     report_computation_error(place, pair, c, place.text(), args...);
 }
 
-void report_disagreement(unsigned, uint64_t c, bool division_says_prime) {
+void report_disagreement(uint64_t c, bool division_says_prime) {
     report(division_says_prime ? texts::kComputationErrorDivisionSaysPrime
                                : texts::kComputationErrorDivisionSaysComposite,
            c);
@@ -47,8 +47,9 @@ void blame_table(unsigned k, uint64_t c, uint64_t p) {
         platform::EventLock guard(job_lock());
         if (source.check_file != nullptr && source.check_file(static_cast<uint32_t>(p)) == TableFileState::sound) {
             const Place place = place_of_this_thread();
-            count_computation_error(place);
-            fail_bilingual(texts::kMemoryFault, place.text(), static_cast<uint32_t>(p), source.table_file, c, p, c / p);
+            report_computation_error(place, texts::kMemoryFault, place.text(), static_cast<uint32_t>(p),
+                                     source.table_file, c, p, c / p);
+            end_process(1);
         }
         fail(texts::kTableFileDamaged, source.table_file, c, p, c / p, source.table_file);
     }
@@ -78,7 +79,7 @@ Verdict examine_again(unsigned k, uint64_t c, ReferenceDivisor reference, bool d
 
 // Trial division dropped c without naming a divisor (a divided group), yet the test calls it prime.
 Verdict settle_dropped(unsigned k, uint64_t c, ReferenceDivisor reference) {
-    report_disagreement(k, c, false);
+    report_disagreement(c, false);
     return examine_again(k, c, reference, false);
 }
 
@@ -102,7 +103,7 @@ Verdict settle_candidate(unsigned k, uint64_t c, uint32_t divisor, ReferenceDivi
     }
     // Trial division and the test agree: no second computation of the test is needed.
     if (is_prime64(c)) return Verdict::prime;
-    report_disagreement(k, c, true);
+    report_disagreement(c, true);
     return examine_again(k, c, reference, true);
 }
 
@@ -121,7 +122,7 @@ uint32_t settle_group(unsigned k, const GroupSpace& space, uint32_t gathered, ui
         // division put forward a number the check cannot list.
         for (; s < count && survivors[s] > c; ++s) {
             overruled = true;
-            report_disagreement(k, survivors[s], true);
+            report_disagreement(survivors[s], true);
         }
         const bool survived = s < count && survivors[s] == c;
         if (survived) ++s;
@@ -130,7 +131,7 @@ uint32_t settle_group(unsigned k, const GroupSpace& space, uint32_t gathered, ui
             listed = is_prime64(c);
             if (!listed) {
                 overruled = true;
-                report_disagreement(k, c, true);
+                report_disagreement(c, true);
                 listed = examine_again(k, c, reference, true) == Verdict::prime;
             }
         } else if (is_prime64(c)) {
@@ -143,7 +144,7 @@ uint32_t settle_group(unsigned k, const GroupSpace& space, uint32_t gathered, ui
     }
     for (; s < count; ++s) {
         overruled = true;
-        report_disagreement(k, survivors[s], true);
+        report_disagreement(survivors[s], true);
     }
     if (!overruled) return count;
 

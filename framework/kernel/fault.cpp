@@ -48,51 +48,13 @@ Fault parse(const char* text) {
 
 const kernel::Kernels* g_honest = nullptr;
 
-bool is_target(uint64_t c) { return c == injected().value; }
-
-// The group with the target taken out before the honest kernel runs: miss puts it back as if no
-// divisor divided it, invent leaves it dropped as if one did.
-template <typename Divide>
-uint32_t group_lying(uint64_t* slots, uint32_t count, Divide divide) {
-    bool held = false;
-    for (uint32_t s = 0; s < count && !held; ++s) {
-        if (is_target(slots[s])) {
-            slots[s] = slots[--count];
-            held = true;
-        }
-    }
-    if (count > 0) count = divide(slots, count);
-    if (held && injected().kind == Kind::miss) slots[count++] = injected().value;
-    return count;
-}
-
-size_t first_divisor(uint64_t c, const uint32_t* table, size_t from, size_t to) {
-    if (!is_target(c)) return g_honest->first_divisor(c, table, from, to);
-    return injected().kind == Kind::miss ? to : from;
-}
-
-uint32_t divide_group(uint64_t* slots, uint32_t count, const uint32_t* table, size_t from, size_t to) {
-    return group_lying(slots, count, [&](uint64_t* s, uint32_t n) {
-        return g_honest->divide_group(s, n, table, from, to);
-    });
-}
-
-uint32_t first_odd_divisor(uint64_t c, uint32_t from, uint32_t to) {
-    if (!is_target(c)) return g_honest->first_odd_divisor(c, from, to);
-    return injected().kind == Kind::miss || from > to ? 0 : from;
-}
-
-uint32_t divide_group_odd(uint64_t* slots, uint32_t count, uint32_t from, uint32_t to) {
-    return group_lying(slots, count, [&](uint64_t* s, uint32_t n) {
-        return g_honest->divide_group_odd(s, n, from, to);
-    });
-}
-
-// cpu:<k>: whether the kernels lie about c here and now, and how. About one candidate in 1024 (by a
-// hash of c, so a lie repeats when the same core meets the same candidate) is chosen, and only on CPU
-// k; half of the chosen get their divisors missed, half get one invented.
+// What the kernels do with candidate c here and now.
 enum class Lie { none, miss, invent };
 thread_local bool t_worker = false;
+
+// cpu:<k>: about one candidate in 1024 (by a hash of c, so a lie repeats when the same core meets the
+// same candidate) is chosen, and only on CPU k; half of the chosen get their divisors missed, half get
+// one invented.
 Lie unstable_core_lie(uint64_t c) {
     const uint64_t hash = c * 0x9E3779B97F4A7C15ull;
     if (!t_worker || (hash >> 54) != 0) return Lie::none;
@@ -100,14 +62,24 @@ Lie unstable_core_lie(uint64_t c) {
     return (hash >> 53) & 1 ? Lie::miss : Lie::invent;
 }
 
-// The group with the chosen candidates taken out before the honest kernel runs: a missed one is put
-// back as if no divisor divided it, an invented one stays dropped as if one did.
+// miss:<n> and invent:<n> lie about n alone, everywhere; cpu:<k> as above.
+Lie lie_about(uint64_t c) {
+    switch (injected().kind) {
+        case Kind::miss: return c == injected().value ? Lie::miss : Lie::none;
+        case Kind::invent: return c == injected().value ? Lie::invent : Lie::none;
+        case Kind::cpu: return unstable_core_lie(c);
+        default: return Lie::none;
+    }
+}
+
+// The group with the candidates lied about taken out before the honest kernel runs: a missed one is
+// put back as if no divisor divided it, an invented one stays dropped as if one did.
 template <typename Divide>
-uint32_t group_unstable(uint64_t* slots, uint32_t count, Divide divide) {
+uint32_t group_lying(uint64_t* slots, uint32_t count, Divide divide) {
     uint64_t missed[64];
     uint32_t missed_count = 0;
     for (uint32_t s = 0; s < count;) {
-        const Lie lie = unstable_core_lie(slots[s]);
+        const Lie lie = lie_about(slots[s]);
         if (lie == Lie::none || (lie == Lie::miss && missed_count == 64)) {
             ++s;
             continue;
@@ -120,23 +92,23 @@ uint32_t group_unstable(uint64_t* slots, uint32_t count, Divide divide) {
     return count;
 }
 
-size_t first_divisor_unstable(uint64_t c, const uint32_t* table, size_t from, size_t to) {
-    switch (unstable_core_lie(c)) {
+size_t first_divisor(uint64_t c, const uint32_t* table, size_t from, size_t to) {
+    switch (lie_about(c)) {
         case Lie::miss: return to;
-        case Lie::invent: return from < to ? from : to;
+        case Lie::invent: return from;
         case Lie::none: break;
     }
     return g_honest->first_divisor(c, table, from, to);
 }
 
-uint32_t divide_group_unstable(uint64_t* slots, uint32_t count, const uint32_t* table, size_t from, size_t to) {
-    return group_unstable(slots, count, [&](uint64_t* s, uint32_t n) {
+uint32_t divide_group(uint64_t* slots, uint32_t count, const uint32_t* table, size_t from, size_t to) {
+    return group_lying(slots, count, [&](uint64_t* s, uint32_t n) {
         return g_honest->divide_group(s, n, table, from, to);
     });
 }
 
-uint32_t first_odd_divisor_unstable(uint64_t c, uint32_t from, uint32_t to) {
-    switch (unstable_core_lie(c)) {
+uint32_t first_odd_divisor(uint64_t c, uint32_t from, uint32_t to) {
+    switch (lie_about(c)) {
         case Lie::miss: return 0;
         case Lie::invent: return from <= to ? from : 0;
         case Lie::none: break;
@@ -144,8 +116,8 @@ uint32_t first_odd_divisor_unstable(uint64_t c, uint32_t from, uint32_t to) {
     return g_honest->first_odd_divisor(c, from, to);
 }
 
-uint32_t divide_group_odd_unstable(uint64_t* slots, uint32_t count, uint32_t from, uint32_t to) {
-    return group_unstable(slots, count, [&](uint64_t* s, uint32_t n) {
+uint32_t divide_group_odd(uint64_t* slots, uint32_t count, uint32_t from, uint32_t to) {
+    return group_lying(slots, count, [&](uint64_t* s, uint32_t n) {
         return g_honest->divide_group_odd(s, n, from, to);
     });
 }
@@ -169,13 +141,9 @@ const kernel::Kernels& lying(const kernel::Kernels& honest) {
     switch (injected().kind) {
         case Kind::miss:
         case Kind::invent:
-            g_honest = &honest;
-            wrapped = {honest.name, first_divisor, divide_group, first_odd_divisor, divide_group_odd};
-            return wrapped;
         case Kind::cpu:
             g_honest = &honest;
-            wrapped = {honest.name, first_divisor_unstable, divide_group_unstable, first_odd_divisor_unstable,
-                       divide_group_odd_unstable};
+            wrapped = {honest.name, first_divisor, divide_group, first_odd_divisor, divide_group_odd};
             return wrapped;
         case Kind::kernel:
             wrapped = {honest.name, first_divisor_blind, divide_group_blind, first_odd_divisor_blind,
